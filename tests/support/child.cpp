@@ -1,0 +1,76 @@
+#include "child.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+ChildResult RunChild(const std::function<void()> &body)
+{
+    fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0)
+        abort();
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        body();
+        fflush(stdout);
+        _exit(0);
+    }
+    close(fds[1]);
+    ChildResult r{};
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        r.out.append(buf, (size_t)n);
+    close(fds[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.exited = WIFEXITED(st);
+    r.status = r.exited ? WEXITSTATUS(st) : -1;
+    r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+    return r;
+}
+
+std::string MakeTempDir(const std::string &name)
+{
+    std::string dir = std::string(KORVATH_BINARY_DIR) + "/testdirs/" + name + "." + std::to_string(getpid());
+    std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+    if (system(cmd.c_str()) != 0)
+        abort();
+    return dir;
+}
+
+ScopedCwd::ScopedCwd(const std::string &dir)
+{
+    char buf[4096];
+    old = getcwd(buf, sizeof buf) ? buf : ".";
+    if (chdir(dir.c_str()) != 0)
+        abort();
+}
+
+ScopedCwd::~ScopedCwd()
+{
+    if (chdir(old.c_str()) != 0)
+        abort();
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+std::string ReadFileBytes(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
