@@ -119,6 +119,11 @@ void PM_Startup(void)
             Quit("%s: page %i at offset %u is out of order or reaches past the file (filesize: %u)!",
                  fname, i, pageOffsets[i], fileSize);
         }
+        // The renderer reads whole 64 x 64 walls without checks of its own.
+        if (i < PMSpriteStart && size < 4096) {
+            fclose(file);
+            Quit("%s: wall page %i holds %u bytes, not 4096!", fname, i, size);
+        }
         pageSizes[i] = size;
         blockSize += size;
     }
@@ -156,12 +161,7 @@ void PM_Startup(void)
     free(pageSizes);
     fclose(file);
 
-    // The renderer draws walls and sprites without checks of its own.
-    for (uint32_t i = 0; i < PMSpriteStart; i++) {
-        uint32_t size = PM_GetPageSize(i);
-        if (size > 1 && size < 4096)
-            Quit("%s: wall page %i holds %u bytes, not 4096!", fname, i, size);
-    }
+    // Sprites are drawn without checks of their own, too.
     for (uint32_t i = PMSpriteStart; i < PMSoundStart; i++) {
         uint32_t size = (uint32_t)(PMPages[i + 1] - PMPages[i]);
         if (size <= 1)
