@@ -8,7 +8,13 @@
 
 #include "gp2x.h"
 #include "qd_ca.h"
+#include "qd_in.h"
 #include "qd_pm.h"
+#include "qd_sd.h"
+#include "qd_us_1.h"
+#include "qd_vh.h"
+#include "qd_vl.h"
+#include "signon.h"
 
 bool param_debugmode = false;
 int32_t param_difficulty = 1;
@@ -317,7 +323,11 @@ void CheckForEpisodes(void)
 
 void ShutdownQd(void)
 {
+    US_Shutdown();
+    SD_Shutdown();
     PM_Shutdown();
+    IN_Shutdown();
+    VL_Shutdown();
     CA_Shutdown();
     GP2X_Shutdown();
 }
@@ -372,6 +382,117 @@ void QD_OutOfMemory(const char *path, int line)
 /*
 =============================================================================
 
+                          DIGITIZED-SOUND MAP
+
+=============================================================================
+*/
+
+// {effect, digitized sound, mixer channel (-1: any of the group)}, ended by
+// the number of effects.
+static const int32_t halvdigimap[][3] = {
+#if QD_SECOND_GAME
+    {21, 0, -1}, {19, 2, -1}, {18, 3, -1}, {26, 4, 0}, {24, 5, 0}, {11, 6, 0},
+    {51, 7, -1}, {59, 8, 1}, {60, 9, -1}, {29, 10, -1}, {22, 11, -1}, {16, 12, -1},
+    {46, 13, -1}, {52, 15, -1}, {56, 16, -1}, {58, 17, -1}, {61, 18, -1}, {40, 22, -1},
+    {50, 23, -1}, {25, 23, -1}, {53, 24, -1}, {57, 25, -1}, {54, 26, -1}, {55, 27, -1},
+    {63, 28, -1}, {38, 38, -1},
+#else
+    {21, 0, -1}, {41, 1, -1}, {19, 2, -1}, {18, 3, -1}, {26, 4, 0}, {24, 5, 0},
+    {11, 6, 0}, {51, 7, -1}, {55, 8, -1}, {50, 9, -1}, {59, 10, 1}, {60, 11, -1},
+    {29, 12, -1}, {22, 13, -1}, {25, 13, -1}, {16, 14, -1}, {46, 15, -1}, {56, 20, -1},
+    {58, 21, -1}, {61, 22, -1}, {72, 32, -1}, {10, 16, -1}, {52, 17, -1}, {53, 18, -1},
+    {54, 19, -1}, {62, 23, -1}, {63, 24, -1}, {64, 25, -1}, {65, 26, -1}, {66, 27, -1},
+    {67, 28, -1}, {68, 29, -1}, {40, 30, -1}, {70, 31, -1}, {57, 33, -1}, {73, 34, -1},
+    {74, 35, -1}, {79, 36, -1}, {80, 37, -1}, {81, 38, -1}, {75, 39, -1}, {76, 40, -1},
+    {77, 41, -1}, {78, 42, -1}, {82, 43, -1}, {83, 44, -1}, {84, 45, -1},
+#endif
+    {NUMSOUNDS, 0, 0},
+};
+
+void InitDigiMap(void)
+{
+    for (const int32_t *map = halvdigimap[0]; map[0] != NUMSOUNDS; map += 3) {
+        DigiMap[map[0]] = map[1];
+        DigiChannel[map[1]] = map[2];
+        // A sound standing for two effects is converted once.
+        if (!SoundBuffers[map[1]])
+            SD_PrepareSound(map[1]);
+    }
+}
+
+/*
+=============================================================================
+
+                             SIGN-ON
+
+=============================================================================
+*/
+
+void SignonScreen(void)
+{
+    VL_SetVGAPlaneMode();
+    VL_MungePic(signon, SIGNONWIDTH, SIGNONHEIGHT);
+    VL_MemToScreenScaledCoord(signon, SIGNONWIDTH, SIGNONHEIGHT, 0, 0);
+}
+
+// The hardware bars over the sign-on picture. No mouse is ever detected.
+void IntroScreen(void)
+{
+#if QD_SECOND_GAME
+    const int firstcolor = 79;
+#else
+    const int firstcolor = 108;
+#endif
+    for (int k = 0; k < 10; k++) {
+        VWB_Bar(49, 163 - 8 * k, 6, 5, firstcolor - k);
+        VWB_Bar(89, 163 - 8 * k, 6, 5, firstcolor - k);
+        VWB_Bar(129, 163 - 8 * k, 6, 5, firstcolor - k);
+    }
+    if (MousePresent)
+        VWB_Bar(164, 82, 12, 2, 14);
+    if (IN_JoyPresent())
+        VWB_Bar(164, 105, 12, 2, 14);
+    if (AdLibPresent && !SoundBlasterPresent)
+        VWB_Bar(164, 128, 12, 2, 14);
+    if (SoundBlasterPresent)
+        VWB_Bar(164, 151, 12, 2, 14);
+}
+
+void FinishSignon(void)
+{
+#if QD_SECOND_GAME
+    VH_UpdateScreen();
+    if (!param_nowait)
+        SDL_Delay(1680);
+#else
+    const int s = (int)scaleFactor;
+    VL_BarScaledCoord(0, 189 * s, 300 * s, 11 * s, VL_GetPixel(0, 0));
+    WindowX = 0;
+    WindowW = 320;
+    PrintY = 190;
+    fontcolor = 14;
+    backcolor = 4;
+    US_CPrint("Press a key");
+    VH_UpdateScreen();
+
+    if (!param_nowait)
+        IN_Ack();
+
+    VL_BarScaledCoord(0, 189 * s, 300 * s, 11 * s, VL_GetPixel(0, 0));
+    PrintY = 190;
+    fontcolor = 10;
+    backcolor = 4;
+    US_CPrint("Working...");
+    VH_UpdateScreen();
+
+    fontcolor = 0;
+    backcolor = 15;
+#endif
+}
+
+/*
+=============================================================================
+
                              START-UP
 
 =============================================================================
@@ -416,6 +537,8 @@ int QdMain(int argc, char **argv)
     CheckForEpisodes();
     StartSDL();
     CheckJoystickIndex();
+    IN_ProcessEvents();
+    SignonScreen();
 #else
     CheckParameters(argc, argv);
     CheckForEpisodes();
@@ -423,6 +546,116 @@ int QdMain(int argc, char **argv)
     StartSDL();
     CheckJoystickIndex();
     GP2X_MemoryInit();
+    SignonScreen();
+    VH_Startup();
 #endif
-    Quit("Start-up ends here: the video manager is not built yet.");
+    IN_Startup();
+    PM_Startup();
+    Quit("Start-up ends here: the sound manager is not built yet.");
+}
+
+/*
+=============================================================================
+
+                      VIEW SIZE, PROJECTION AND TABLES
+
+=============================================================================
+*/
+
+#include <math.h>
+
+#include "qd_vl.h"
+
+int32_t viewsize;
+int32_t viewwidth, viewheight;
+int32_t viewscreenx, viewscreeny;
+int32_t screenofs;
+int16_t centerx;
+int32_t shootdelta;
+int32_t focallength;
+int32_t scale;
+int32_t heightnumerator;
+
+int32_t finetangent[FINEANGLES / 4];
+int32_t sintable[ANGLES + ANGLES / 4];
+int32_t *costable = sintable + ANGLES / 4;
+
+uint16_t horizwall[64], vertwall[64];
+
+// The float steps are kept in single precision on purpose: the tables must
+// come out bit for bit the same on every machine the game's demos run on.
+void BuildTables(void)
+{
+    for (int i = 0; i < FINEANGLES / 8; i++) {
+        double tang = tan((i + 0.5) / (double)radtoint);
+        finetangent[i] = (int32_t)(tang * GLOBAL1);
+        finetangent[FINEANGLES / 4 - 1 - i] = (int32_t)((1 / tang) * GLOBAL1);
+    }
+
+    float angle = 0;
+    const float anglestep = 0.017453292f;
+    for (int i = 0; i < ANGLES / 4; i++) {
+        int32_t value = (int32_t)(sin((double)angle) * GLOBAL1);
+        sintable[i] = sintable[i + ANGLES] = sintable[ANGLES / 2 - i] = value;
+        sintable[ANGLES - i] = sintable[ANGLES / 2 + i] = -value;
+        angle = angle + anglestep;
+    }
+    sintable[ANGLES / 4] = 65536;
+    sintable[3 * ANGLES / 4] = -65536;
+}
+
+void CalcProjection(int32_t focal)
+{
+    focallength = focal;
+    const double facedist = focal + MINDIST;
+    const int halfview = viewwidth / 2;
+
+    scale = (int32_t)(halfview * facedist / 32768);
+    heightnumerator = (int32_t)(((uint32_t)scale * (uint32_t)GLOBAL1) >> 6);
+
+    for (int i = 0; i < halfview; i++) {
+        double tang = (double)((int32_t)(i * GLOBAL1) / viewwidth) / facedist;
+        float angle = (float)atan(tang);
+        int16_t intang = (int16_t)(int32_t)(angle * radtoint);
+        pixelangle[halfview - 1 - i] = intang;
+        pixelangle[halfview + i] = -intang;
+    }
+}
+
+bool SetViewSize(unsigned width, unsigned height)
+{
+    viewwidth = width & ~15;
+    viewheight = height & ~1;
+    centerx = (int16_t)(viewwidth / 2 - 1);
+    shootdelta = viewwidth / 10;
+    if ((unsigned)viewheight == screenHeight) {
+        viewscreenx = viewscreeny = screenofs = 0;
+    } else {
+        viewscreenx = (screenWidth - viewwidth) / 2;
+        viewscreeny = (screenHeight - scaleFactor * STATUSLINES - viewheight) / 2;
+        screenofs = viewscreeny * screenWidth + viewscreenx;
+    }
+    CalcProjection(FOCALLENGTH);
+    return true;
+}
+
+void NewViewSize(int size)
+{
+    viewsize = size;
+    if (viewsize == 21)
+        SetViewSize(screenWidth, screenHeight);
+    else if (viewsize == 20)
+        SetViewSize(screenWidth, screenHeight - scaleFactor * STATUSLINES);
+    else
+        SetViewSize((unsigned)size * 16 * screenWidth / 320,
+                    (unsigned)(size * 16 * 0.5 * screenHeight / 200));
+}
+
+void SetupWalls(void)
+{
+    horizwall[0] = vertwall[0] = 0;
+    for (int i = 1; i < 64; i++) {
+        horizwall[i] = (uint16_t)((i - 1) * 2);
+        vertwall[i] = (uint16_t)((i - 1) * 2 + 1);
+    }
 }

@@ -33,9 +33,52 @@ constexpr int32_t MAXSTARTLEVEL = 59;
 void CheckParameters(int argc, char **argv);
 void CheckForEpisodes(void);
 void ShutdownQd(void);
+// Maps effects to digitized sounds and converts each mapped sound.
+void InitDigiMap(void);
+void SignonScreen(void);
+void IntroScreen(void);
+void FinishSignon(void);
 int QdMain(int argc, char **argv);
 
 // Quit's pauses go through this so tests can observe them without waiting.
 extern void (*QuitDelay)(Uint32 ms);
+
+/*
+=============================================================================
+
+                      VIEW SIZE, PROJECTION AND TABLES
+
+=============================================================================
+*/
+
+constexpr int FINEANGLES = 3600;
+constexpr int ANGLES = 360;
+constexpr int32_t GLOBAL1 = 1 << 16; // one tile in 16.16
+constexpr int32_t FOCALLENGTH = 0x5700;
+constexpr int32_t MINDIST = 0x5800;
+constexpr int STATUSLINES = 40; // status bar rows of the 320 x 200 layout
+constexpr float radtoint = 572.9578f; // fine angles per radian
+
+extern int32_t viewsize;
+extern int32_t viewwidth, viewheight;
+extern int32_t viewscreenx, viewscreeny;
+extern int32_t screenofs;
+extern int16_t centerx;
+extern int32_t shootdelta;
+extern int32_t focallength;
+extern int32_t scale;
+extern int32_t heightnumerator;
+
+extern int32_t finetangent[FINEANGLES / 4];
+extern int32_t sintable[ANGLES + ANGLES / 4];
+extern int32_t *costable;
+
+extern uint16_t horizwall[64], vertwall[64];
+
+void NewViewSize(int size);
+bool SetViewSize(unsigned width, unsigned height);
+void CalcProjection(int32_t focal);
+void BuildTables(void);
+void SetupWalls(void);
 
 #endif

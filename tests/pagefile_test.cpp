@@ -315,3 +315,34 @@ TEST_F(PageFile, BadSpritePageIsRefusedAtLoad)
 }
 
 } // namespace
+
+namespace {
+
+// The built-in sets load, and every sprite page passes the load-time check.
+TEST(PageFileBuiltIn, EverySetLoads)
+{
+#if QD_SECOND_GAME
+    const char *sets[] = {"kvd"};
+#else
+    const char *sets[] = {"hv1", "hv6"};
+#endif
+    for (const char *set : sets) {
+        SCOPED_TRACE(set);
+        snprintf(extension, sizeof extension, "%s", set);
+        ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + set);
+        ChildResult r = RunChild([] {
+            PM_Startup();
+            printf("%u %u %u %d", ChunksInFile, PMSpriteStart, PMSoundStart,
+                   (int)(PM_GetEnd() - PMPageData) > 0);
+        });
+        EXPECT_EQ(r.status, 0) << r.out;
+        unsigned n = 0, sprites = 0, sounds = 0;
+        int nonEmpty = 0;
+        ASSERT_EQ(sscanf(r.out.c_str(), "%u %u %u %d", &n, &sprites, &sounds, &nonEmpty), 4) << r.out;
+        EXPECT_LT(sprites, sounds);
+        EXPECT_LT(sounds, n);
+        EXPECT_EQ(nonEmpty, 1);
+    }
+}
+
+} // namespace

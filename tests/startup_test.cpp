@@ -252,6 +252,25 @@ TEST_F(QuitTest, BeforeTheGraphicsHeaderEveryQuitEndsWithStatus1)
     EXPECT_EQ(failed.out, "Broken thing at 42\n[pause 800]\n");
 }
 
+TEST_F(QuitTest, AfterTheGraphicsHeaderACleanQuitEndsWithStatus0)
+{
+    auto withHeader = [] { pictable = (picsizestruct *)calloc(1, sizeof(picsizestruct)); };
+    ChildResult clean = RunChild([&] {
+        withHeader();
+        Quit(NULL);
+    });
+    EXPECT_TRUE(clean.exited);
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "");
+
+    ChildResult failed = RunChild([&] {
+        withHeader();
+        Quit("Bad chunk %d", 7);
+    });
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "Bad chunk 7\n[pause 1600]\n");
+}
+
 TEST_F(QuitTest, LongMessageIsCutToTheBuffer)
 {
     std::string longText(1000, 'x');
@@ -379,5 +398,23 @@ TEST(Startup, SecondGameReportsALoadedModule)
     EXPECT_EQ(r.out, "MMU hack loaded\n");
 }
 #endif
+
+} // namespace
+
+namespace {
+
+// On the built-in data the start-up runs through every manager built so far.
+TEST(Startup, BuiltInDataGetsAsFarAsTheStartUpIsBuilt)
+{
+#if QD_SECOND_GAME
+    std::string dir = std::string(KORVATH_DATA_DIR) + "/kvd";
+#else
+    std::string dir = std::string(KORVATH_DATA_DIR) + "/hv1";
+#endif
+    ChildResult r = RunMainIn(dir, {"--windowed"});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Start-up ends here"), std::string::npos) << r.out;
+}
 
 } // namespace

@@ -17,6 +17,9 @@ ChildResult RunChild(const std::function<void()> &body)
         abort();
     pid_t pid = fork();
     if (pid == 0) {
+        // A child that inherited a lock held by another thread (the audio
+        // thread, say) would wait for ever: end it instead.
+        alarm(60);
         close(fds[0]);
         dup2(fds[1], 1);
         body();

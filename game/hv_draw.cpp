@@ -1,0 +1,1086 @@
+// The 3-D view: frame timing, ray casting through the tile map, wall, door
+// and push-wall posts, then statics, actors and the weapon as scaled sprites.
+#include "hv_draw.h"
+
+#include <SDL.h>
+
+#include "qd_pm.h"
+#include "qd_vh.h"
+#include "qd_vl.h"
+
+byte spotvis[MAPSIZE][MAPSIZE];
+int32_t tics;
+int32_t lasttimecount;
+
+Uint32 (*DrawGetTicks)(void) = SDL_GetTicks;
+void (*DrawDelay)(Uint32 ms) = SDL_Delay;
+
+int32_t viewx, viewy;
+int32_t viewsin, viewcos;
+int16_t midangle;
+int16_t focaltx, focalty;
+int32_t xpartialdown, xpartialup, ypartialdown, ypartialup;
+
+int pixx;
+int32_t xintercept, yintercept;
+int16_t xtile, ytile;
+int16_t xtilestep, ytilestep;
+uint16_t xspot, yspot;
+uint16_t tilehit;
+int32_t texdelta;
+
+int postx, postwidth;
+byte *postsource;
+int lastside;
+int32_t lastintercept;
+uint16_t lasttilehit;
+int32_t lasttexture;
+
+byte *vbuf;
+unsigned vbufPitch;
+
+bool fizzlein;
+bool fpscounter;
+int32_t fps, fps_frames, fps_time;
+
+#if QD_SECOND_GAME
+const byte vgaCeiling[] = {
+    111, 79, 29, 222, 223, 46, 127, 158, 174, 127, 29,
+    222, 223, 222, 223, 222, 225, 220, 46, 29, 220,
+};
+#else
+const byte vgaCeiling[] = {
+    29, 29, 29, 29, 29, 29, 29, 29, 29, 191,
+    78, 78, 78, 29, 141, 78, 29, 45, 29, 141,
+    29, 29, 29, 29, 29, 45, 221, 29, 29, 152,
+    29, 157, 45, 221, 221, 157, 45, 77, 29, 221,
+    125, 29, 45, 45, 221, 215, 29, 29, 29, 45,
+    29, 29, 29, 29, 221, 221, 125, 221, 221, 221,
+};
+#endif
+static constexpr int NUMCEILINGS = (int)(sizeof(vgaCeiling) / sizeof(vgaCeiling[0]));
+
+/*
+=============================================================================
+
+                               FRAME TIMING
+
+=============================================================================
+*/
+
+int32_t DrawTimeCount(void)
+{
+    return (int32_t)((DrawGetTicks() * 7) / 100);
+}
+
+void CalcTics(void)
+{
+    if (lasttimecount > DrawTimeCount())
+        lasttimecount = DrawTimeCount();
+
+#if QD_SECOND_GAME
+    int32_t now;
+    do {
+        now = DrawTimeCount();
+        tics = now - lasttimecount;
+    } while (tics == 0);
+#else
+    Uint32 ms = DrawGetTicks();
+    int32_t now = (int32_t)((ms * 7) / 100);
+    tics = now - lasttimecount;
+    if (!tics) {
+        // Sleep to the start of the next tic; computed wide and kept within
+        // one tic so a clock near its wrap cannot ask for an endless sleep.
+        int64_t wait = ((int64_t)lasttimecount * 100 + 100) / 7 - (int64_t)ms;
+        if (wait > 15)
+            wait = 15;
+        if (wait > 0)
+            DrawDelay((Uint32)wait);
+        lasttimecount++;
+        tics = 1;
+        return;
+    }
+#endif
+    if (tics < 0) {
+        // The clock stepped back between the two readings.
+        lasttimecount = now;
+        tics = 1;
+        return;
+    }
+    lasttimecount = now;
+    if (tics > 10)
+        tics = 10;
+}
+
+/*
+=============================================================================
+
+                                WALL PASS
+
+=============================================================================
+*/
+
+static inline int32_t Advance(int32_t n, int32_t step)
+{
+    return (int32_t)(((int64_t)n * step) >> 6);
+}
+
+static inline int DoorWallPage(int face)
+{
+    // face 0: east-west face (horizontal check), 1: north-south face.
+    return (int)PMSpriteStart - 6 + face;
+}
+
+static inline int DoorPage(int lock, int face)
+{
+    if (lock >= 1 && lock <= 4)
+        return (int)PMSpriteStart - 2 + face;
+    if (lock == 5)
+        return (int)PMSpriteStart - 4 + face;
+    return (int)PMSpriteStart - 8 + face;
+}
+
+// The door number of a door tile; the framing mark of a neighbouring door
+// may have landed on the tile as well and is not part of the number.
+static inline int DoorNum(unsigned tile)
+{
+    return tile & (MAXDOORS - 1);
+}
+
+void ScalePost(void)
+{
+    int h = wallheight[postx] >> 3;
+    if (h <= 0)
+        return;
+    const int half = viewheight / 2;
+
+    // Pixel k counted up from the post's bottom row (half + h - 1) shows
+    // texel 63 - 32k / h; the post spans k = 0 .. 2h - 1.
+    int kmin = half + h - viewheight;
+    if (kmin < 0)
+        kmin = 0;
+    int kmax = 2 * h - 1;
+    if (half - h < 0)
+        kmax = half + h - 1;
+    if (kmin > kmax)
+        return;
+
+    // 32k / h rounded down, as a running sum of 32 / h in 24.40 fixed
+    // point: with the reciprocal rounded up the sum stays exact for every
+    // k < 2h as long as h < 2^17.
+    const uint64_t recip = ((uint64_t)1 << 40) / (uint64_t)h + 1;
+    const uint64_t step = 32 * recip;
+    uint64_t acc = (uint64_t)kmin * step;
+
+    const unsigned pitch = vbufPitch;
+    byte *dest = vbuf + (size_t)(half + h - 1 - kmin) * pitch + postx;
+    const byte *src = postsource + 63;
+    for (int k = kmin; k <= kmax; k++) {
+        *dest = src[-(int)(acc >> 40)];
+        acc += step;
+        dest -= pitch;
+    }
+}
+
+int CalcHeight(void)
+{
+    int32_t z = FixedMul(xintercept - viewx, viewcos) - FixedMul(yintercept - viewy, viewsin);
+    if (z < MINDIST)
+        z = MINDIST;
+    return heightnumerator / (z >> 8);
+}
+
+static inline void ContinuePost(int32_t texture)
+{
+    ScalePost();
+    if ((pixx & 3) && texture == lasttexture) {
+        postx = pixx;
+        wallheight[pixx] = wallheight[pixx - 1];
+        return;
+    }
+    wallheight[pixx] = CalcHeight();
+    postsource += texture - lasttexture;
+    postx = pixx;
+    postwidth = 1;
+    lasttexture = texture;
+}
+
+static inline void StartPost(int side, int32_t intercept, int32_t texture)
+{
+    if (lastside != -1)
+        ScalePost();
+    lastside = side;
+    lastintercept = intercept;
+    lasttilehit = tilehit;
+    lasttexture = texture;
+    wallheight[pixx] = CalcHeight();
+    postx = pixx;
+    postwidth = 1;
+}
+
+void HitVertWall(void)
+{
+    int32_t texture = ((yintercept + texdelta) >> 4) & 0xfc0;
+    if (xtilestep == -1) {
+        texture = 0xfc0 - texture;
+        xintercept += TILEGLOBAL;
+    }
+
+    if (lastside == 1 && lastintercept == xtile && lasttilehit == tilehit && !(tilehit & BIT_WALL)) {
+        ContinuePost(texture);
+        return;
+    }
+
+    StartPost(1, xtile, texture);
+    int page;
+    if (tilehit & BIT_WALL) {
+        ytile = (int16_t)(yintercept >> TILESHIFT);
+        if (GetTilemap(xtile - xtilestep, ytile) & BIT_DOOR)
+            page = DoorWallPage(1);
+        else
+            page = vertwall[tilehit & ~BIT_WALL];
+    } else {
+        page = vertwall[tilehit];
+    }
+    postsource = PM_GetTexture(page) + texture;
+}
+
+void HitHorizWall(void)
+{
+    int32_t texture = ((xintercept + texdelta) >> 4) & 0xfc0;
+    if (ytilestep == -1)
+        yintercept += TILEGLOBAL;
+    else
+        texture = 0xfc0 - texture;
+
+    if (lastside == 0 && lastintercept == ytile && lasttilehit == tilehit && !(tilehit & BIT_WALL)) {
+        ContinuePost(texture);
+        return;
+    }
+
+    StartPost(0, ytile, texture);
+    int page;
+    if (tilehit & BIT_WALL) {
+        xtile = (int16_t)(xintercept >> TILESHIFT);
+        if (GetTilemap(xtile, ytile - ytilestep) & BIT_DOOR)
+            page = DoorWallPage(0);
+        else
+            page = horizwall[tilehit & ~BIT_WALL];
+    } else {
+        page = horizwall[tilehit];
+    }
+    postsource = PM_GetTexture(page) + texture;
+}
+
+static void HitDoor(int face, int32_t along)
+{
+    const int door = DoorNum(tilehit);
+    int32_t texture = ((along - doorposition[door]) >> 4) & 0xfc0;
+
+    if (lasttilehit == tilehit && lastside != -1) {
+        ContinuePost(texture);
+        return;
+    }
+
+    StartPost(2, 0, texture);
+    postsource = PM_GetTexture(DoorPage(doorobjlist[door].lock, face)) + texture;
+}
+
+void HitVertDoor(void)
+{
+    HitDoor(1, yintercept);
+}
+
+void HitHorizDoor(void)
+{
+    HitDoor(0, xintercept);
+}
+
+// The ray leaves the map: the edge is drawn with the faces of code 0.
+static void LeaveMapFromVertical(void)
+{
+#if !QD_SECOND_GAME
+    if (xtile < 0) {
+        xtile = 0;
+        xintercept = 0;
+    } else if (xtile > 63) {
+        xintercept = 64 << TILESHIFT;
+        xtile = 63;
+    } else {
+        xtile = (int16_t)(xintercept >> TILESHIFT);
+    }
+    if (yintercept < 0) {
+        yintercept = 0;
+        ytile = 0;
+    } else if (yintercept >= (64 << TILESHIFT)) {
+        yintercept = 64 << TILESHIFT;
+        ytile = 63;
+    }
+#else
+    if (xtile < 0)
+        xintercept = 0;
+    else if (xtile > 63)
+        xintercept = 64 << TILESHIFT;
+    if (yintercept < 0)
+        yintercept = 0;
+    else if (yintercept >= (64 << TILESHIFT))
+        yintercept = 64 << TILESHIFT;
+#endif
+    tilehit = 0;
+    HitHorizWall();
+}
+
+static void LeaveMapFromHorizontal(void)
+{
+#if !QD_SECOND_GAME
+    if (ytile < 0) {
+        ytile = 0;
+        yintercept = 0;
+    } else if (ytile > 63) {
+        yintercept = 64 << TILESHIFT;
+        ytile = 63;
+    } else {
+        ytile = (int16_t)(yintercept >> TILESHIFT);
+    }
+    if (xintercept < 0) {
+        xintercept = 0;
+        xtile = 0;
+    } else if (xintercept >= (64 << TILESHIFT)) {
+        xintercept = 64 << TILESHIFT;
+        xtile = 63;
+    }
+#else
+    if (ytile < 0)
+        yintercept = 0;
+    else if (ytile > 63)
+        yintercept = 64 << TILESHIFT;
+    if (xintercept < 0)
+        xintercept = 0;
+    else if (xintercept >= (64 << TILESHIFT))
+        xintercept = 64 << TILESHIFT;
+#endif
+    tilehit = 0;
+    HitVertWall();
+}
+
+// Push-wall faces met by a vertical check; true when the column is done.
+static bool PushWallVertical(int32_t xstep, int32_t ystep)
+{
+    const int pos = pwallpos;
+    const int32_t P = pos << 10, Q = (64 - pos) << 10;
+    const int32_t row = yintercept >> TILESHIFT;
+    const bool current = xtile == (int16_t)pwallx && row == (int32_t)pwally;
+
+    if (pwalldir == 1 || pwalldir == 3) {
+        int n;
+        int32_t xi;
+        if (pwalldir == 1) {
+            n = current ? pos : 64 - pos;
+            xi = current ? ((int32_t)xtile << TILESHIFT) + P : ((int32_t)xtile << TILESHIFT) - Q;
+        } else {
+            n = current ? pos : 64 - pos;
+            xi = current ? ((int32_t)xtile << TILESHIFT) - P : ((int32_t)xtile << TILESHIFT) + Q;
+        }
+        int32_t y = yintercept + Advance(n, ystep);
+        if ((y >> TILESHIFT) != row)
+            return false;
+        yintercept = y;
+        ytile = (int16_t)(y >> TILESHIFT);
+        xintercept = xi;
+        tilehit = pwalltile;
+        HitVertWall();
+        return true;
+    }
+
+    const int32_t f = yintercept & 0xffff;
+    bool side;
+    if (pwalldir == 0) {
+        if (f > Q) {
+            if (current) {
+                if (f + ystep > Q)
+                    return false;
+                yintercept = (row << TILESHIFT) + Q - TILEGLOBAL;
+                xintercept -= Advance(64 - pos, xstep);
+                side = false;
+            } else {
+                texdelta = -Q;
+                side = true;
+            }
+        } else {
+            if (current) {
+                texdelta = -Q;
+                side = true;
+            } else {
+                if (f + ystep < Q)
+                    return false;
+                yintercept = (row << TILESHIFT) + Q;
+                xintercept -= Advance(pos, xstep);
+                side = false;
+            }
+        }
+    } else {
+        if (f < P) {
+            if (current) {
+                if (f + ystep < P)
+                    return false;
+                yintercept = (row << TILESHIFT) + P;
+                xintercept -= Advance(64 - pos, xstep);
+                side = false;
+            } else {
+                texdelta = -P;
+                side = true;
+            }
+        } else {
+            if (current) {
+                texdelta = -P;
+                side = true;
+            } else {
+                if (f + ystep > P)
+                    return false;
+                yintercept = (row << TILESHIFT) - Q;
+                xintercept -= Advance(pos, xstep);
+                side = false;
+            }
+        }
+    }
+    tilehit = pwalltile;
+    if (side) {
+        xintercept = (int32_t)xtile << TILESHIFT;
+        ytile = (int16_t)row;
+        HitVertWall();
+    } else {
+        xtile = (int16_t)(xintercept >> TILESHIFT);
+        HitHorizWall();
+    }
+    return true;
+}
+
+// Push-wall faces met by a horizontal check; true when the column is done.
+static bool PushWallHorizontal(int32_t xstep, int32_t ystep)
+{
+    const int pos = pwallpos;
+    const int32_t P = pos << 10, Q = (64 - pos) << 10;
+    const int32_t col = xintercept >> TILESHIFT;
+    const bool current = col == (int32_t)pwallx && ytile == (int16_t)pwally;
+
+    if (pwalldir == 0 || pwalldir == 2) {
+        int n = current ? pos : 64 - pos;
+        int32_t yi;
+        if (pwalldir == 0)
+            yi = current ? ((int32_t)ytile << TILESHIFT) - P : ((int32_t)ytile << TILESHIFT) + Q;
+        else
+            yi = current ? ((int32_t)ytile << TILESHIFT) + P : ((int32_t)ytile << TILESHIFT) - Q;
+        int32_t x = xintercept + Advance(n, xstep);
+        if ((x >> TILESHIFT) != col)
+            return false;
+        xintercept = x;
+        xtile = (int16_t)(x >> TILESHIFT);
+        yintercept = yi;
+        tilehit = pwalltile;
+        HitHorizWall();
+        return true;
+    }
+
+    const int32_t f = xintercept & 0xffff;
+    bool side;
+    if (pwalldir == 1) {
+        if (f < P) {
+            if (current) {
+                if (f + xstep < P)
+                    return false;
+                xintercept = (col << TILESHIFT) + P;
+                yintercept -= Advance(64 - pos, ystep);
+                side = false;
+            } else {
+                texdelta = -P;
+                side = true;
+            }
+        } else {
+            if (current) {
+                texdelta = -P;
+                side = true;
+            } else {
+                if (f + xstep > P)
+                    return false;
+                xintercept = (col << TILESHIFT) - Q;
+                yintercept -= Advance(pos, ystep);
+                side = false;
+            }
+        }
+    } else {
+        if (f > Q) {
+            if (current) {
+                if (f + xstep > Q)
+                    return false;
+                xintercept = (col << TILESHIFT) + Q - TILEGLOBAL;
+                yintercept -= Advance(64 - pos, ystep);
+                side = false;
+            } else {
+                texdelta = -Q;
+                side = true;
+            }
+        } else {
+            if (current) {
+                texdelta = -Q;
+                side = true;
+            } else {
+                if (f + xstep < Q)
+                    return false;
+                xintercept = (col << TILESHIFT) + Q;
+                yintercept -= Advance(pos, ystep);
+                side = false;
+            }
+        }
+    }
+    tilehit = pwalltile;
+    if (side) {
+        yintercept = (int32_t)ytile << TILESHIFT;
+        xtile = (int16_t)col;
+        HitHorizWall();
+    } else {
+        ytile = (int16_t)(yintercept >> TILESHIFT);
+        HitVertWall();
+    }
+    return true;
+}
+
+// A view that starts inside a tile the push-wall occupies; true when the
+// ray met the block there.
+static bool PushWallStart(int32_t xstep, int32_t ystep)
+{
+    const int pos = pwallpos;
+    const int32_t P = pos << 10, Q = (64 - pos) << 10;
+    if ((pwalldir == 1 && xtilestep == 1) || (pwalldir == 3 && xtilestep == -1)) {
+        int32_t y = yintercept - Advance(64 - pos, ystep);
+        if ((y >> TILESHIFT) == focalty) {
+            xintercept = ((int32_t)focaltx << TILESHIFT) + (pwalldir == 1 ? P : Q - TILEGLOBAL);
+            yintercept = y;
+            ytile = (int16_t)(y >> TILESHIFT);
+            tilehit = pwalltile;
+            HitVertWall();
+            return true;
+        }
+    } else if ((pwalldir == 2 && ytilestep == 1) || (pwalldir == 0 && ytilestep == -1)) {
+        int32_t x = xintercept - Advance(64 - pos, xstep);
+        if ((x >> TILESHIFT) == focaltx) {
+            xintercept = x;
+            yintercept = ((int32_t)focalty << TILESHIFT) + (pwalldir == 2 ? P : Q - TILEGLOBAL);
+            xtile = (int16_t)(x >> TILESHIFT);
+            tilehit = pwalltile;
+            HitHorizWall();
+            return true;
+        }
+    }
+    return false;
+}
+
+static inline bool VerticalNextAfterVertical(void)
+{
+    const int32_t row = yintercept >> TILESHIFT;
+    return ytilestep == -1 ? ytile < row : !(ytile <= row);
+}
+
+static inline bool VerticalNextAfterHorizontal(void)
+{
+    const int32_t col = xintercept >> TILESHIFT;
+    return xtilestep == -1 ? !(xtile < col) : xtile <= col;
+}
+
+void AsmRefresh(void)
+{
+    const byte *tiles = &tilemap[0][0];
+    byte *vis = &spotvis[0][0];
+    const byte focaltile = GetTilemap(focaltx, focalty);
+
+    for (pixx = 0; pixx < viewwidth; pixx++) {
+        int angl = (int16_t)(midangle + pixelangle[pixx]);
+        if (angl < 0)
+            angl += FINEANGLES;
+        if (angl >= FINEANGLES)
+            angl -= FINEANGLES;
+
+        int32_t xstep, ystep, xpartial, ypartial;
+        if (angl < 900) {
+            xtilestep = 1;
+            ytilestep = -1;
+            xstep = finetangent[899 - angl];
+            ystep = -finetangent[angl];
+            xpartial = xpartialup;
+            ypartial = ypartialdown;
+        } else if (angl < 1800) {
+            xtilestep = -1;
+            ytilestep = -1;
+            xstep = -finetangent[angl - 900];
+            ystep = -finetangent[1799 - angl];
+            xpartial = xpartialdown;
+            ypartial = ypartialdown;
+        } else if (angl < 2700) {
+            xtilestep = -1;
+            ytilestep = 1;
+            xstep = -finetangent[2699 - angl];
+            ystep = finetangent[angl - 1800];
+            xpartial = xpartialdown;
+            ypartial = ypartialup;
+        } else {
+            xtilestep = 1;
+            ytilestep = 1;
+            xstep = finetangent[angl - 2700];
+            ystep = finetangent[3599 - angl];
+            xpartial = xpartialup;
+            ypartial = ypartialup;
+        }
+
+        yintercept = viewy + FixedMul(ystep, xpartial);
+        xintercept = viewx + FixedMul(xstep, ypartial);
+        xtile = (int16_t)(focaltx + xtilestep);
+        ytile = (int16_t)(focalty + ytilestep);
+        xspot = (uint16_t)(((uint32_t)xtile << MAPSHIFT) + ((uint32_t)yintercept >> TILESHIFT));
+        yspot = (uint16_t)((((uint32_t)xintercept >> TILESHIFT) << MAPSHIFT) + (uint32_t)ytile);
+        texdelta = 0;
+
+        if (focaltile == PWALLTILE_MARK && PushWallStart(xstep, ystep))
+            continue;
+
+        bool vertical = VerticalNextAfterVertical();
+        for (;;) {
+            if (vertical) {
+                if ((uint32_t)yintercept >= (64u << TILESHIFT) || (uint16_t)xtile > 63) {
+                    LeaveMapFromVertical();
+                    break;
+                }
+                tilehit = tiles[xspot];
+                if (tilehit) {
+                    if (tilehit & BIT_DOOR) {
+                        int32_t h = yintercept + (ystep >> 1);
+                        if ((h >> TILESHIFT) == (yintercept >> TILESHIFT) &&
+                            doorposition[DoorNum(tilehit)] <= (h & 0xffff)) {
+                            yintercept = h;
+                            xintercept = ((int32_t)xtile << TILESHIFT) | 0x8000;
+                            ytile = (int16_t)(h >> TILESHIFT);
+                            HitVertDoor();
+                            break;
+                        }
+                    } else if (tilehit == PWALLTILE_MARK) {
+                        if (PushWallVertical(xstep, ystep))
+                            break;
+                    } else {
+                        xintercept = (int32_t)xtile << TILESHIFT;
+                        ytile = (int16_t)(yintercept >> TILESHIFT);
+                        HitVertWall();
+                        break;
+                    }
+                }
+                vis[xspot] = 1;
+                xtile += xtilestep;
+                yintercept += ystep;
+                xspot = (uint16_t)(((uint32_t)xtile << MAPSHIFT) + ((uint32_t)yintercept >> TILESHIFT));
+                vertical = VerticalNextAfterVertical();
+            } else {
+                if ((uint32_t)xintercept >= (64u << TILESHIFT) || (uint16_t)ytile > 63) {
+                    LeaveMapFromHorizontal();
+                    break;
+                }
+                tilehit = tiles[yspot];
+                if (tilehit) {
+                    if (tilehit & BIT_DOOR) {
+                        int32_t h = xintercept + (xstep >> 1);
+                        if ((h >> TILESHIFT) == (xintercept >> TILESHIFT) &&
+                            doorposition[DoorNum(tilehit)] <= (h & 0xffff)) {
+                            xintercept = h;
+                            xtile = (int16_t)(h >> TILESHIFT);
+                            yintercept = ((int32_t)ytile << TILESHIFT) + 0x8000;
+                            HitHorizDoor();
+                            break;
+                        }
+                    } else if (tilehit == PWALLTILE_MARK) {
+                        if (PushWallHorizontal(xstep, ystep))
+                            break;
+                    } else {
+                        xtile = (int16_t)(xintercept >> TILESHIFT);
+                        yintercept = (int32_t)ytile << TILESHIFT;
+                        HitHorizWall();
+                        break;
+                    }
+                }
+                vis[yspot] = 1;
+                ytile += ytilestep;
+                xintercept += xstep;
+                yspot = (uint16_t)((((uint32_t)xintercept >> TILESHIFT) << MAPSHIFT) + (uint32_t)ytile);
+                vertical = VerticalNextAfterHorizontal();
+            }
+        }
+    }
+}
+
+void WallRefresh(void)
+{
+    xpartialdown = viewx & (TILEGLOBAL - 1);
+    xpartialup = TILEGLOBAL - xpartialdown;
+    ypartialdown = viewy & (TILEGLOBAL - 1);
+    ypartialup = TILEGLOBAL - ypartialdown;
+    lastside = -1;
+    AsmRefresh();
+    ScalePost();
+}
+
+void CalcViewVariables(void)
+{
+    int angle = player->angle;
+    viewsin = sintable[angle];
+    viewcos = costable[angle];
+    midangle = (int16_t)(angle * (FINEANGLES / ANGLES));
+    viewx = player->x - FixedMul(focallength, viewcos);
+    viewy = player->y + FixedMul(focallength, viewsin);
+    focaltx = (int16_t)(viewx >> TILESHIFT);
+    focalty = (int16_t)(viewy >> TILESHIFT);
+}
+
+void VGAClearScreen(void)
+{
+    int level = gamestate.episode * 10 + mapon;
+    // A level number outside the table (from a damaged saved game) gets the
+    // first level's ceiling.
+    byte ceiling = (level >= 0 && level < NUMCEILINGS) ? vgaCeiling[level] : vgaCeiling[0];
+    byte *dest = vbuf;
+    int y;
+    for (y = 0; y < viewheight / 2; y++, dest += vbufPitch)
+        memset(dest, ceiling, viewwidth);
+    for (; y < viewheight; y++, dest += vbufPitch)
+        memset(dest, FLOORCOLOUR, viewwidth);
+}
+
+void ThreeDRefresh(void)
+{
+    memset(spotvis, 0, sizeof(spotvis));
+    if (InMap(player->cellx, player->celly))
+        spotvis[player->cellx][player->celly] = 1;
+
+    // A buffer that cannot be locked skips the frame rather than draw
+    // through a null pointer.
+    byte *pixels = VL_LockSurface(screenBuffer);
+    if (pixels) {
+        vbuf = pixels + screenofs;
+        vbufPitch = bufferPitch;
+
+        CalcViewVariables();
+        VGAClearScreen();
+        WallRefresh();
+        DrawScaleds();
+        DrawPlayerWeapon();
+
+        // The status bar over a full-screen view while Tab is held comes
+        // with the play screen (ShowActStatus).
+
+        VL_UnlockSurface(screenBuffer);
+        vbuf = NULL;
+    }
+
+    if (fizzlein) {
+#if QD_SECOND_GAME
+        FizzleFade(screenBuffer, screen, 0, 0, screenWidth, screenHeight, 20, false);
+#else
+        FizzleFade(screenBuffer, 0, 0, screenWidth, screenHeight, 20, false);
+#endif
+        fizzlein = false;
+        lasttimecount = DrawTimeCount();
+    } else {
+        // The frame-rate figure is printed once the text services exist.
+        SDL_BlitSurface(screenBuffer, NULL, screen, NULL);
+#if QD_SECOND_GAME
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+#else
+        SDL_Flip(screen);
+#endif
+    }
+
+    if (fpscounter) {
+        fps_frames++;
+        fps_time += tics;
+        if (fps_time > 35) {
+            fps_time -= 35;
+            fps = fps_frames << 1;
+            fps_frames = 0;
+        }
+    }
+}
+
+/*
+=============================================================================
+
+                        SPRITE PROJECTION AND SCALING
+
+=============================================================================
+*/
+
+visobj_t vislist[MAXVISABLE];
+visobj_t *visptr, *visstep, *farthest;
+
+const int32_t dirangle[9] = {0, 45, 90, 135, 180, 225, 270, 315, 360};
+#if QD_SECOND_GAME
+const int16_t weaponscale[4] = {401, 406, 411, 416};
+#else
+const int16_t weaponscale[4] = {416, 421, 426, 431};
+#endif
+
+// Projection of a map point; the lateral product is taken wide so that a
+// point far to the side cannot wrap onto the screen at large view widths.
+static inline int16_t ProjectColumn(int32_t lateral, int32_t depth)
+{
+    return (int16_t)(centerx + (int32_t)(((int64_t)lateral * scale) / depth));
+}
+
+void TransformActor(objstruct *ob)
+{
+    int32_t gx = ob->x - viewx;
+    int32_t gy = ob->y - viewy;
+    int32_t nx = FixedMul(gx, viewcos) - FixedMul(gy, viewsin) - ACTORSIZE;
+    int32_t ny = FixedMul(gy, viewcos) + FixedMul(gx, viewsin);
+    ob->viewdepth = nx;
+    ob->viewlateral = ny;
+    if (nx < MINDIST) {
+        ob->projheight = 0;
+        return;
+    }
+    ob->projx = ProjectColumn(ny, nx);
+    ob->projheight = (uint16_t)(heightnumerator / (nx >> 8));
+}
+
+bool TransformTile(int tx, int ty, int16_t *dispx, int16_t *dispheight)
+{
+    int32_t gx = ((int32_t)tx << TILESHIFT) + HALFTILE - viewx;
+    int32_t gy = ((int32_t)ty << TILESHIFT) + HALFTILE - viewy;
+    int32_t nx = FixedMul(gx, viewcos) - FixedMul(gy, viewsin) - TILEPROJSIZE;
+    int32_t ny = FixedMul(gy, viewcos) + FixedMul(gx, viewsin);
+    if (nx < MINDIST) {
+        *dispheight = 0;
+    } else {
+        *dispx = ProjectColumn(ny, nx);
+        *dispheight = (int16_t)(heightnumerator / (nx >> 8));
+    }
+    return nx < TILEGLOBAL && ny > -HALFTILE && ny < HALFTILE;
+}
+
+int CalcRotate(objstruct *ob)
+{
+    int angle = player->angle + (centerx - ob->projx) / 8;
+    bool rocket = ob->actorclass == rocketobj;
+#if QD_SECOND_GAME
+    rocket = rocket || ob->actorclass == rocket2obj;
+#endif
+    if (rocket)
+        angle -= ANGLES / 2 + ob->angle;
+    else // a direction from a damaged saved game counts as none
+        angle -= ANGLES / 2 + ((unsigned)ob->dir <= nodir ? dirangle[ob->dir] : dirangle[nodir]);
+    angle += ANGLES / 16;
+    while (angle >= ANGLES)
+        angle -= ANGLES;
+    while (angle < 0)
+        angle += ANGLES;
+    if (ob->state->rotate == 2)
+        return 0;
+    return angle / (ANGLES / 8);
+}
+
+// The sprite page of a shape, or NULL for an absent one (0 or 1 bytes).
+// Only sprite pages were checked at load: a number that lands on a wall or
+// sound page (from a damaged saved game) must not be read as posts.
+static const byte *SpriteShape(int shapenum)
+{
+    const int page = (int)PMSpriteStart + shapenum;
+    const byte *shape = PM_GetPage(page);
+    if (shapenum < 0 || (uint32_t)page >= PMSoundStart)
+        Quit("ScaleShape: sprite %i is not a sprite page", shapenum);
+    if (PM_GetPageSize(page) <= 1)
+        return NULL;
+    return shape;
+}
+
+static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clipheight)
+{
+    const int pixheight = scale * 2;
+    const int actx = xcenter - scale;
+    const int upperedge = viewheight / 2 - scale;
+    const int first = QD_ReadU16(shape), last = QD_ReadU16(shape + 2);
+    if (first > last)
+        return;
+
+    // The rows each texel row covers, clipped to the window once for all
+    // columns: top[j] .. bot[j], empty when bot < top. A texel row reaching
+    // below the window ends its post (cut[j]).
+    int top[64], bot[64];
+    bool cut[64];
+    for (int j = 0; j < 64; j++) {
+        int t = upperedge + ((j * pixheight) >> 6);
+        int b = upperedge + (((j + 1) * pixheight) >> 6) - 1;
+        cut[j] = false;
+        if (b < t || b < 0) {
+            top[j] = 0;
+            bot[j] = -1;
+            continue;
+        }
+        if (t < 0)
+            t = 0;
+        if (b >= viewheight) {
+            b = viewheight - 1;
+            cut[j] = true;
+        }
+        top[j] = t;
+        bot[j] = b;
+    }
+
+    const unsigned pitch = vbufPitch;
+    for (int i = first; i <= last; i++) {
+        int lpix = actx + ((i * pixheight) >> 6);
+        if (lpix >= viewwidth)
+            break;
+        int rpix = actx + (((i + 1) * pixheight) >> 6);
+        if (rpix <= lpix || rpix <= 0)
+            continue;
+        if (lpix < 0)
+            lpix = 0;
+        bool lastcol = false;
+        if (rpix > viewwidth) {
+            rpix = viewwidth;
+            lastcol = true;
+        }
+        const byte *cmd = shape + QD_ReadU16(shape + 4 + 2 * (i - first));
+        for (int x = lpix; x < rpix; x++) {
+            if (clipheight >= 0 && wallheight[x] > clipheight)
+                continue;
+            for (const byte *post = cmd; QD_ReadU16(post); post += 6) {
+                const int end = QD_ReadU16(post) >> 1;
+                const byte *src = shape + QD_ReadS16(post + 2);
+                const int start = QD_ReadU16(post + 4) >> 1;
+                for (int j = start; j < end; j++) {
+                    const byte col = src[j];
+                    byte *dest = vbuf + (size_t)top[j] * pitch + x;
+                    for (int y = top[j]; y <= bot[j]; y++, dest += pitch)
+                        *dest = col;
+                    if (cut[j])
+                        break;
+                }
+            }
+        }
+        if (lastcol)
+            break;
+    }
+}
+
+void ScaleShape(int xcenter, int shapenum, unsigned height, uint32_t flags)
+{
+    const byte *shape = SpriteShape(shapenum);
+    const int scale = (int)(height >> 3);
+    if (!shape || !scale)
+        return;
+    DrawSpriteScaled(xcenter, shape, scale, (int)height);
+}
+
+void SimpleScaleShape(int xcenter, int shapenum, unsigned height)
+{
+    const byte *shape = SpriteShape(shapenum);
+    const int scale = (int)(height >> 1);
+    if (!shape || !scale)
+        return;
+    DrawSpriteScaled(xcenter, shape, scale, -1);
+}
+
+static inline bool SpotSeen(int x, int y)
+{
+    return InMap(x, y) && spotvis[x][y];
+}
+
+// An actor is seen on a tile a ray passed, or next to one that is empty.
+static bool ActorSeen(const objstruct *ob)
+{
+    const int x = ob->cellx, y = ob->celly;
+    if (SpotSeen(x, y))
+        return true;
+    for (int dx = -1; dx <= 1; dx++)
+        for (int dy = -1; dy <= 1; dy++)
+            if ((dx || dy) && SpotSeen(x + dx, y + dy) && !GetTilemap(x + dx, y + dy))
+                return true;
+    return false;
+}
+
+void DrawScaleds(void)
+{
+    visptr = &vislist[0];
+
+    for (statstruct *statptr = &statobjlist[0]; statptr != laststatobj; statptr++) {
+        if ((visptr->shapenum = statptr->shape) == -1)
+            continue;
+        if (!*statptr->spot)
+            continue;
+        if (TransformTile(statptr->cellx, statptr->celly, &visptr->viewx, &visptr->viewheight) &&
+            (statptr->flags & 0x02)) {
+            // Pick-ups within reach go to GetBonus here once the status
+            // bar's pick-up handling exists; until then they are only drawn.
+            if (statptr->shape == -1)
+                continue;
+        }
+        if (!visptr->viewheight)
+            continue;
+        if (visptr < &vislist[MAXVISABLE - 1]) {
+            visptr->flags = (uint16_t)statptr->flags;
+            visptr++;
+        }
+    }
+
+    for (objstruct *obj = player->next; obj; obj = obj->next) {
+        if ((visptr->shapenum = obj->state->shape) == 0)
+            continue;
+        if (!ActorSeen(obj)) {
+            obj->flags &= ~AF_VISIBLE;
+            continue;
+        }
+        obj->activity = ac_yes;
+        TransformActor(obj);
+        if (!obj->projheight)
+            continue;
+        visptr->viewx = obj->projx;
+        visptr->viewheight = (int16_t)obj->projheight;
+        if (visptr->shapenum == -1)
+            visptr->shapenum = obj->scratch1;
+        if (obj->state->rotate)
+            visptr->shapenum = (int16_t)(visptr->shapenum + CalcRotate(obj));
+        if (visptr < &vislist[MAXVISABLE - 1]) {
+            visptr->flags = (uint16_t)obj->flags;
+            visptr++;
+        }
+        obj->flags |= AF_VISIBLE;
+    }
+
+    const int numvisable = (int)(visptr - &vislist[0]);
+    for (int i = 0; i < numvisable; i++) {
+        int16_t least = 32000;
+        farthest = NULL;
+        for (visstep = &vislist[0]; visstep < visptr; visstep++) {
+            if (visstep->viewheight < least) {
+                least = visstep->viewheight;
+                farthest = visstep;
+            }
+        }
+        if (!farthest)
+            break;
+        ScaleShape(farthest->viewx, farthest->shapenum, (unsigned)(uint16_t)farthest->viewheight,
+                   farthest->flags);
+        farthest->viewheight = 32000;
+    }
+}
+
+void DrawPlayerWeapon(void)
+{
+#if !QD_SECOND_GAME
+    if (gamestate.victoryflag) {
+        // The blinking death-camera marker (sprite SPR_DEATHCAM, drawn while
+        // the player is in s_deathcam) comes with the state tables.
+        return;
+    }
+#endif
+    // A weapon number from a damaged saved game draws nothing.
+    if (gamestate.weapon >= 0 && gamestate.weapon < 4)
+        SimpleScaleShape(viewwidth / 2, weaponscale[gamestate.weapon] + gamestate.weaponframe, viewheight + 1);
+
+    if (demorecord || demoplayback)
+        SimpleScaleShape(viewwidth / 2, SPR_DEMO, viewheight + 1);
+}

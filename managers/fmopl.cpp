@@ -1,0 +1,507 @@
+#include "fmopl.h"
+
+#if !QD_SECOND_GAME
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include "fmopl_synth.h"
+#include "plat_940.h"
+
+static volatile uint16_t *g_pusRegs = NULL;
+static uint8_t *g_pSharedMemory = NULL;
+static uint8_t *SharedData_ptr = NULL;
+static uint8_t *SharedBuff_ptr = NULL;
+static int g_hMemory = -1;
+static int Status940 = 0;
+static int warn = 1;
+// Whether the second core was loaded and let run: only then may a full
+// message ring wait for it.
+static bool core940Running = false;
+
+static fm_opl_lite *OPLlite_YM3812[OPL940_MAX_CHIPS];
+static uint8_t *OPL_YM3812[OPL940_MAX_CHIPS];
+static int32_t *BufReadPos[OPL940_MAX_CHIPS];
+static int32_t *BufWritePos[OPL940_MAX_CHIPS];
+static int16_t *SharedBuffer[OPL940_MAX_CHIPS];
+static int32_t *YM3812NumChips = NULL;
+static OPL940Message *MessageBuffer = NULL;
+static int32_t *NSubmittedMessages = NULL;
+static int32_t *NExecutedMessages = NULL;
+static int32_t *tl_tab = NULL;
+static uint32_t *sin_tab = NULL;
+
+// Record sizes of the chip model as the second core lays it out.
+constexpr int OPL940_OPERATOR_SIZE = 84;
+constexpr int OPL940_CHANNEL_SIZE = 184;
+constexpr int OPL940_CHIP_SIZE = 1748;
+
+// How long a full ring waits for a running second core before the new
+// message is given up, rather than rewriting a slot it may be reading.
+constexpr int OPL940_FULL_WAIT_US = 100000;
+
+static inline int32_t LoadAcquire(const int32_t *p)
+{
+    return __atomic_load_n(p, __ATOMIC_ACQUIRE);
+}
+
+static inline void StoreRelease(int32_t *p, int32_t v)
+{
+    __atomic_store_n(p, v, __ATOMIC_RELEASE);
+}
+
+static int32_t PendingMessages(void)
+{
+    return (int32_t)((uint32_t)*NSubmittedMessages - (uint32_t)LoadAcquire(NExecutedMessages));
+}
+
+static void PostMessage(int type, int chip, int a, int b)
+{
+    if (core940Running) {
+        for (int waited = 0; PendingMessages() >= OPL940_NUM_MESSAGES; waited += 100) {
+            if (waited >= OPL940_FULL_WAIT_US)
+                return;
+            usleep(100);
+        }
+    }
+    uint32_t next = (uint32_t)*NSubmittedMessages + 1;
+    OPL940Message *msg = &MessageBuffer[next & (OPL940_NUM_MESSAGES - 1)];
+    msg->type = type;
+    msg->chip = chip;
+    msg->a = a;
+    msg->b = b;
+    StoreRelease(NSubmittedMessages, (int32_t)next);
+}
+
+/*
+=============================================================================
+
+                              SECOND CORE
+
+=============================================================================
+*/
+
+static inline void SetReg(uint32_t offset, uint16_t value)
+{
+    g_pusRegs[offset >> 1] = value;
+}
+
+static void Reset940(bool hold)
+{
+    SetReg(OPL940_REG_RESET, hold ? 0x83 : 0x03);
+}
+
+static void Pause940(bool pause)
+{
+    uint16_t v = g_pusRegs[OPL940_REG_PAUSE >> 1];
+    SetReg(OPL940_REG_PAUSE, pause ? (uint16_t)(v & ~1) : (uint16_t)(v | 1));
+}
+
+static void Shutdown940(void)
+{
+    Reset940(true);
+    Pause940(true);
+    core940Running = false;
+}
+
+static void Startup940(void)
+{
+    Reset940(true);
+    Pause940(true);
+    SetReg(0x3B40, 0);
+    SetReg(0x3B42, 0);
+    SetReg(0x3B44, 0xFFFF);
+    SetReg(0x3B46, 0xFFFF);
+
+    FILE *fp = PLAT_Open940Program("code940.bin");
+    if (!fp) {
+        printf("no 940 core found\n");
+        return;
+    }
+    printf("940 core found\n");
+    uint8_t block[1000];
+    size_t total = 0, got;
+    while ((got = fread(block, 1, sizeof(block), fp)) > 0) {
+        // The program must end below the data area it works on.
+        if (total + got > OPL940_DATA) {
+            fclose(fp);
+            printf("code940.bin is too large for the 940 core\n");
+            return;
+        }
+        memcpy(g_pSharedMemory + total, block, got);
+        total += got;
+    }
+    fclose(fp);
+    Reset940(false);
+    Pause940(false);
+    core940Running = true;
+    usleep(10000);
+}
+
+static void UpdateThreadEntry(void)
+{
+    if (++Status940 == 1)
+        Startup940();
+}
+
+static void CleanUp(void)
+{
+    Status940--;
+    g_pSharedMemory = NULL;
+    Shutdown940();
+    PLAT_ClosePhysMem(g_hMemory);
+    g_hMemory = -1;
+    printf("Core shutdown\n");
+}
+
+static bool InitSharedMemory(void)
+{
+    if (g_hMemory != -1)
+        return true;
+    printf("Once?\n");
+    g_hMemory = PLAT_OpenPhysMem();
+    if (g_hMemory == -1) {
+        printf("OPL2: cannot open the memory device\n");
+        return false;
+    }
+    g_pusRegs = (volatile uint16_t *)PLAT_MapPhysMem(g_hMemory, OPL940_REGS_PHYS, OPL940_REGS_SIZE);
+    g_pSharedMemory = (uint8_t *)PLAT_MapPhysMem(g_hMemory, OPL940_SHARED_PHYS, OPL940_SHARED_SIZE);
+    if (!g_pusRegs || !g_pSharedMemory) {
+        printf("OPL2: cannot map the shared memory\n");
+        PLAT_ClosePhysMem(g_hMemory);
+        g_hMemory = -1;
+        g_pusRegs = NULL;
+        g_pSharedMemory = NULL;
+        return false;
+    }
+    memset(g_pSharedMemory, 0, OPL940_SHARED_ZEROED);
+    return true;
+}
+
+/*
+=============================================================================
+
+                            SHADOW REGISTERS
+
+=============================================================================
+*/
+
+static void OPL_StatusSet(fm_opl_lite *OPL, int flag)
+{
+    OPL->status |= flag;
+    if (!(OPL->status & 0x80) && (OPL->status & OPL->statusmask)) {
+        OPL->status |= 0x80;
+        if (OPL->IRQHandler)
+            OPL->IRQHandler(OPL->IRQParam, 1);
+    }
+}
+
+static void OPL_StatusReset(fm_opl_lite *OPL, int flag)
+{
+    OPL->status &= ~flag;
+    if ((OPL->status & 0x80) && !(OPL->status & OPL->statusmask)) {
+        OPL->status &= 0x7F;
+        if (OPL->IRQHandler)
+            OPL->IRQHandler(OPL->IRQParam, 0);
+    }
+}
+
+static void OPL_StatusMaskSet(fm_opl_lite *OPL, int flag)
+{
+    OPL->statusmask = (uint8_t)flag;
+    OPL_StatusSet(OPL, 0);
+    OPL_StatusReset(OPL, 0);
+}
+
+static void OPLWriteReg(fm_opl_lite *OPL, int r, int v)
+{
+    r &= 0xFF;
+    v &= 0xFF;
+    if (r & 0xE0)
+        return;
+    switch (r) {
+    case 0x02:
+        OPL->T[0] = (256 - v) * 4;
+        break;
+    case 0x03:
+        OPL->T[1] = (256 - v) * 16;
+        break;
+    case 0x04:
+        if (v & 0x80) {
+            OPL_StatusReset(OPL, 0x7F);
+        } else {
+            OPL_StatusReset(OPL, v & 0x78);
+            OPL->st[0] = v & 1;
+            OPL->st[1] = (v >> 1) & 1;
+            OPL_StatusMaskSet(OPL, (~v) & 0x78);
+            for (int c = 0; c < 2; c++) {
+                if (!OPL->st[c])
+                    continue;
+                OPL->TC[c] = OPL->T[c] * 20;
+                if (OPL->TimerHandler)
+                    OPL->TimerHandler(OPL->TimerParam + c, OPL->T[c] * OPL->TimerBase);
+            }
+        }
+        break;
+    case 0x08:
+        OPL->mode = (uint8_t)v;
+        break;
+    default:
+        break;
+    }
+}
+
+static void OPLCreate(int j, int clock, int rate)
+{
+    fm_opl_lite *OPL = OPLlite_YM3812[j];
+    OPL->type = 1;
+    OPL->clock = clock;
+    OPL->rate = rate;
+    OPL->freqbase = rate ? ((double)clock / 72.0) / rate : 0;
+    OPL->TimerBase = 1.0 / ((double)clock / 72.0);
+    for (int i = 0; i < 1024; i++)
+        OPL->fn_tab[i] = (uint32_t)((double)i * 64 * OPL->freqbase * (1 << 6));
+
+    uint8_t *slot = OPL_YM3812[j];
+    const uint32_t fields[][2] = {
+        {1664, (uint32_t)(65536.0 * OPL->freqbase)},
+        {1668, 65536},
+        {1688, (uint32_t)(262144.0 * OPL->freqbase)},
+        {1696, (uint32_t)(16384.0 * OPL->freqbase)},
+        {1708, (uint32_t)(65536.0 * OPL->freqbase)},
+    };
+    for (const auto &f : fields)
+        memcpy(slot + f[0], &f[1], 4);
+}
+
+/*
+=============================================================================
+
+                               INTERFACE
+
+=============================================================================
+*/
+
+static fm_opl_lite *Shadow(int which)
+{
+    if (which < 0 || which >= OPL940_MAX_CHIPS)
+        return NULL;
+    return OPLlite_YM3812[which];
+}
+
+int YM3812Init(int num, int clock, int rate)
+{
+    if (YM3812NumChips && *YM3812NumChips)
+        return -1;
+    if (num < 0 || num > OPL940_MAX_CHIPS)
+        return -1;
+    if (!InitSharedMemory())
+        return -1;
+
+    SharedData_ptr = g_pSharedMemory + OPL940_DATA;
+    SharedBuff_ptr = g_pSharedMemory + OPL940_BUFF;
+    memset(SharedBuff_ptr, 0, OPL940_BUFF_SIZE);
+    memset(SharedData_ptr, 0, OPL940_DATA_SIZE);
+    printf("OPL2 reports\n");
+    printf("OPL2 mem: %d %d %d %d\n", OPL940_OPERATOR_SIZE, OPL940_CHANNEL_SIZE, OPL940_CHIP_SIZE,
+           (int)OPL940_CHIP_SLOT);
+
+    YM3812NumChips = (int32_t *)SharedData_ptr;
+    *YM3812NumChips = num;
+    NSubmittedMessages = (int32_t *)(g_pSharedMemory + OPL940_SUBMITTED);
+    NExecutedMessages = (int32_t *)(g_pSharedMemory + OPL940_EXECUTED);
+    MessageBuffer = (OPL940Message *)(g_pSharedMemory + OPL940_MESSAGES);
+    *NSubmittedMessages = -1;
+    *NExecutedMessages = -1;
+
+    tl_tab = (int32_t *)(g_pSharedMemory + OPL940_TL_TAB);
+    sin_tab = (uint32_t *)(g_pSharedMemory + OPL940_SIN_TAB);
+    opl::OPL_BuildTables(tl_tab, sin_tab);
+
+    for (int j = 0; j < num; j++) {
+        BufWritePos[j] = (int32_t *)(g_pSharedMemory + OPL940_WRITEPOS + 4 * j);
+        BufReadPos[j] = (int32_t *)(g_pSharedMemory + OPL940_READPOS + 4 * j);
+        SharedBuffer[j] = (int16_t *)(g_pSharedMemory + OPL940_RING + 512 * j);
+        *BufWritePos[j] = 0;
+        *BufReadPos[j] = 0;
+        OPLlite_YM3812[j] = (fm_opl_lite *)calloc(1, sizeof(fm_opl_lite));
+        CHECKMALLOCRESULT(OPLlite_YM3812[j]);
+        OPLlite_YM3812[j]->fn_tab = (uint32_t *)(g_pSharedMemory + OPL940_FN_TAB + 4096 * j);
+        OPL_YM3812[j] = SharedData_ptr + 4 + OPL940_CHIP_SLOT * j;
+        OPLCreate(j, clock, rate);
+    }
+
+    UpdateThreadEntry();
+    PostMessage(OPLMSG_INIT, num, clock, rate);
+    for (int j = 0; j < num; j++)
+        YM3812ResetChip(j);
+    return 0;
+}
+
+void YM3812Shutdown(void)
+{
+    if (!YM3812NumChips || !*YM3812NumChips)
+        return;
+    // The music hook goes on posting render requests while the handheld
+    // glue shuts down; both must not post at once.
+    SDL_LockAudio();
+    printf("OPL2 ...\n");
+    PostMessage(OPLMSG_SHUTDOWN, 0, 0, 0);
+    for (int waited = 0; LoadAcquire(NExecutedMessages) != *NSubmittedMessages; waited++) {
+        if (waited >= OPL940_SHUTDOWN_WAIT_MS)
+            break;
+        usleep(1000);
+    }
+    printf("OPL2 end\n");
+    for (int j = 0; j < OPL940_MAX_CHIPS; j++) {
+        free(OPLlite_YM3812[j]);
+        OPLlite_YM3812[j] = NULL;
+        OPL_YM3812[j] = NULL;
+    }
+    *YM3812NumChips = 0;
+    CleanUp();
+    SDL_UnlockAudio();
+}
+
+void YM3812ResetChip(int which)
+{
+    fm_opl_lite *OPL = Shadow(which);
+    if (!OPL)
+        return;
+    PostMessage(OPLMSG_RESET, which, 0, 0);
+    OPL->mode = 0;
+    OPL_StatusReset(OPL, 0x7F);
+    OPLWriteReg(OPL, 0x01, 0);
+    OPLWriteReg(OPL, 0x02, 0);
+    OPLWriteReg(OPL, 0x03, 0);
+    OPLWriteReg(OPL, 0x04, 0);
+    for (int i = 0xFF; i >= 0x20; i--)
+        OPLWriteReg(OPL, i, 0);
+}
+
+int YM3812Write(int which, int r, int v)
+{
+    fm_opl_lite *OPL = Shadow(which);
+    if (!OPL)
+        return 0;
+    PostMessage(OPLMSG_WRITE, which, 0, r);
+    PostMessage(OPLMSG_WRITE, which, 1, v);
+    OPLWriteReg(OPL, r, v);
+    return OPL->status >> 7;
+}
+
+unsigned char YM3812Read(int which, int port)
+{
+    fm_opl_lite *OPL = Shadow(which);
+    if (!OPL)
+        return 0xFF;
+    PostMessage(OPLMSG_READ, which, port, 0);
+    if (port & 1)
+        return 0xFF;
+    for (int c = 0; c < 2; c++) {
+        if (!OPL->st[c])
+            continue;
+        if (OPL->TC[c])
+            OPL->TC[c]--;
+        else {
+            OPL->TC[c] = OPL->T[c] * 20;
+            OPL_StatusSet(OPL, c ? 0x20 : 0x40);
+        }
+    }
+    return (unsigned char)((OPL->status & (OPL->statusmask | 0x80)) | 0x06);
+}
+
+int YM3812TimerOver(int which, int c)
+{
+    fm_opl_lite *OPL = Shadow(which);
+    if (!OPL)
+        return 0;
+    PostMessage(OPLMSG_TIMEROVER, which, c, 0);
+    if (c)
+        OPL_StatusSet(OPL, 0x20);
+    else {
+        OPL_StatusSet(OPL, 0x40);
+        if ((OPL->mode & 0x80) && OPL->UpdateHandler)
+            OPL->UpdateHandler(OPL->UpdateParam, 0);
+    }
+    return OPL->status >> 7;
+}
+
+static inline int16_t Amp(int x)
+{
+    x *= 4;
+    if (x > 32767)
+        return 32767;
+    if (x < -32768)
+        return -32768;
+    return (int16_t)x;
+}
+
+void YM3812UpdateOne(int which, int16_t *buffer, int length)
+{
+    if (length <= 0)
+        return;
+    if (which < 0 || which >= OPL940_MAX_CHIPS || !SharedBuffer[which]) {
+        memset(buffer, 0, (size_t)length * 2 * sizeof(int16_t));
+        return;
+    }
+
+    int32_t pending = PendingMessages();
+    if (warn && pending > OPL940_NUM_MESSAGES) {
+        printf("OPL2: buffer running full\n");
+        warn = 0;
+    } else if (pending < OPL940_NUM_MESSAGES)
+        warn = 1;
+
+    const int16_t *ring = SharedBuffer[which];
+    int32_t wp = LoadAcquire(BufWritePos[which]) & (OPL940_RING_SAMPLES - 1);
+    int32_t rp = *BufReadPos[which] & (OPL940_RING_SAMPLES - 1);
+    int available = wp - rp;
+    if (available < 0)
+        available += OPL940_RING_SAMPLES;
+    int k = available < length ? available : length;
+
+    for (int i = 0; i < k; i++) {
+        int16_t s = Amp(ring[rp]);
+        rp = (rp + 1) & (OPL940_RING_SAMPLES - 1);
+        buffer[2 * i] = buffer[2 * i + 1] = s;
+    }
+    StoreRelease(BufReadPos[which], rp);
+    if (k < length) {
+        int16_t s = Amp(ring[(rp - 1) & (OPL940_RING_SAMPLES - 1)]);
+        for (int i = k; i < length; i++)
+            buffer[2 * i] = buffer[2 * i + 1] = s;
+    }
+
+    PostMessage(OPLMSG_RENDER, which, length, 0);
+}
+
+void YM3812SetTimerHandler(int which, OPL_TIMERHANDLER handler, int param)
+{
+    if (fm_opl_lite *OPL = Shadow(which)) {
+        OPL->TimerHandler = handler;
+        OPL->TimerParam = param;
+    }
+}
+
+void YM3812SetIRQHandler(int which, OPL_IRQHANDLER handler, int param)
+{
+    if (fm_opl_lite *OPL = Shadow(which)) {
+        OPL->IRQHandler = handler;
+        OPL->IRQParam = param;
+    }
+}
+
+void YM3812SetUpdateHandler(int which, OPL_UPDATEHANDLER handler, int param)
+{
+    if (fm_opl_lite *OPL = Shadow(which)) {
+        OPL->UpdateHandler = handler;
+        OPL->UpdateParam = param;
+    }
+}
+
+#endif

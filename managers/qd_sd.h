@@ -1,0 +1,127 @@
+// Sound manager: device modes, AdLib effects, QMF music through the emulated
+// OPL2 chip, and the digitized sounds on the mixer's channels.
+#ifndef QD_SD_H
+#define QD_SD_H
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "qd_ca.h"
+
+enum SDMode : int32_t { sdm_Off = 0, sdm_PC = 1, sdm_AdLib = 2 };
+enum SMMode : int32_t { smm_Off = 0, smm_AdLib = 1 };
+enum SDSMode : int32_t { sds_Off = 0, sds_SoundSource = 1, sds_SoundBlaster = 2 };
+
+// Effect numbers of the current table; -1 is no sound.
+typedef int32_t soundnames;
+
+constexpr int SD_MIXCHANNELS = 8;
+constexpr int DIGI_GROUP = 1;      // mixer group of channels 2 .. 7
+constexpr int EFFECT_TICKS = 5;    // music ticks per AdLib effect step
+
+// The chip the manager drives: the second-core interface in the first-game
+// build, the in-process synthesizer in the second. Tests put a recording
+// chip in its place.
+struct SDChip {
+    int (*init)(int chips, int clock, int rate);
+    int (*write)(int chip, int reg, int value);
+    void (*update)(int chip, int16_t *buffer, int frames);
+};
+extern SDChip SD_Chip;
+extern const SDChip SD_DefaultChip;
+
+extern bool SD_Started;
+extern bool AdLibPresent, SoundBlasterPresent;
+extern SDMode SoundMode;
+extern SMMode MusicMode;
+extern SDSMode DigiMode;
+extern byte **SoundTable;
+extern word SoundPriority;
+extern int32_t SoundNumber;
+
+extern byte *alSound;
+extern byte alBlock;
+extern int32_t alLengthLeft;
+extern byte *curAlSound, *curAlSoundPtr;
+extern int32_t curAlLengthLeft;
+extern int32_t soundTimeCounter;
+extern int32_t samplesPerMusicTick;
+extern int32_t numreadysamples;
+
+extern bool sqActive;
+extern word *sqHack, *sqHackPtr;
+#if QD_SECOND_GAME
+extern word sqHackLen, sqHackSeqLen;
+#else
+extern int32_t sqHackLen, sqHackSeqLen;
+#endif
+extern uint32_t sqHackTime;
+extern uint32_t alTimeCount;
+extern Instrument alZeroInst;
+
+void SD_Startup(void);
+void SD_Shutdown(void);
+bool SD_SetSoundMode(SDMode mode);
+bool SD_SetMusicMode(SMMode mode);
+void SD_SetDigiDevice(SDSMode mode);
+int8_t SD_PlaySound(soundnames sound);
+void SD_StopSound(void);
+word SD_SoundPlaying(void);
+void SD_WaitSoundDone(void);
+
+void SD_MusicOn(void);
+int SD_MusicOff(void);
+bool SD_MusicPlaying(void);
+void SD_FadeOutMusic(void);
+void SD_StartMusic(int chunk);
+void SD_ContinueMusic(int chunk, int startoffs);
+
+void SDL_AlSetFXInst(const Instrument *inst);
+void SDL_ALStopSound(void);
+void SDL_SoundFinished(void);
+void SDL_QMFMusicPlayer(void *udata, Uint8 *stream, int len);
+
+/*
+=============================================================================
+
+                            DIGITIZED SOUNDS
+
+=============================================================================
+*/
+
+constexpr float ORIGSAMPLERATE = 7042.0f;
+
+struct digiinfo {
+    int32_t startpage;  // relative to PMSoundStart
+    int32_t length;     // bytes
+};
+
+// The map position of the sound on each mixer channel, for panning while it
+// plays; the game writes an entry with the audio device locked.
+struct channelposstruct {
+    int32_t valid;
+    int32_t x, y;
+};
+static_assert(sizeof(channelposstruct) == 12, "channelposstruct size");
+extern channelposstruct channelSoundPos[SD_MIXCHANNELS];
+
+extern digiinfo *DigiList;
+extern word NumDigi;
+extern int32_t DigiMap[NUMSOUNDS];
+extern int32_t DigiChannel[NUMSOUNDS];
+extern Mix_Chunk *SoundChunks[NUMSOUNDS];
+extern byte *SoundBuffers[NUMSOUNDS];
+extern bool DigiPlaying;
+extern int32_t LeftPosition, RightPosition;
+
+void SDL_SetupDigi(void);
+void SD_PrepareSound(int which);
+int16_t GetSample(float csample, const byte *samples, int size);
+void SD_PositionSound(int leftvol, int rightvol);
+int SD_PlayDigitized(word which, int leftpos, int rightpos);
+int SD_GetChannelForDigi(int which);
+void SD_SetPosition(int channel, int leftpos, int rightpos);
+void SD_StopDigitized(void);
+void SD_ChannelFinished(int channel);
+
+#endif

@@ -1,0 +1,168 @@
+// The built-in data sets pass the builder's own self-check, and the checks and
+// linters catch every kind of damage the builder can write.
+#include <gtest/gtest.h>
+
+#include "build.h"
+#include "child.h"
+#include "mkdata.h"
+
+namespace {
+
+using mk::Bytes;
+
+TEST(MkdataSets, BuiltInSetsPassTheSelfCheck)
+{
+    for (mk::SetId s : {mk::SetId::HV1, mk::SetId::HV6, mk::SetId::KVD}) {
+        std::string dir = std::string(KORVATH_DATA_DIR) + "/" + mk::SetExt(s);
+        EXPECT_EQ(mk::CheckSet(dir, s), "") << dir;
+    }
+    std::string tmp = MakeTempDir("mkdata_hv3");
+    ASSERT_TRUE(mk::WriteSet(tmp, mk::SetId::HV3));
+    EXPECT_EQ(mk::CheckSet(tmp, mk::SetId::HV3), "");
+}
+
+TEST(MkdataSets, CountsTheEngineExpects)
+{
+    struct Case { mk::SetId set; size_t head, maps, audio; };
+    const Case cases[] = {{mk::SetId::HV1, 462, 10, 289}, {mk::SetId::HV6, 477, 60, 289}, {mk::SetId::KVD, 402, 21, 268}};
+    for (const Case& c : cases) {
+        std::string dir = std::string(KORVATH_DATA_DIR) + "/" + mk::SetExt(c.set) + "/";
+        std::string ext = mk::SetExt(c.set);
+        Bytes head, audio, maphead;
+        ASSERT_TRUE(mk::ReadFile(dir + "vgahead." + ext, &head));
+        ASSERT_TRUE(mk::ReadFile(dir + "audiohed." + ext, &audio));
+        ASSERT_TRUE(mk::ReadFile(dir + "maphead." + ext, &maphead));
+        EXPECT_EQ(head.size(), c.head) << ext;
+        EXPECT_EQ(audio.size() / 4, c.audio) << ext;
+        size_t present = 0;
+        for (int m = 0; m < 60; m++) present += (maphead[5 + 4 * m] & 0x80) == 0;
+        EXPECT_EQ(present, c.maps) << ext;
+    }
+}
+
+TEST(MkdataSets, BrokenVariantsAreCaughtByTheCheck)
+{
+    struct Case { mk::Broken b; const char* file; };
+    const Case cases[] = {
+        {mk::Broken::TruncatedPageFile, "vswap."},   {mk::Broken::BadPageOffset, "vswap."},
+        {mk::Broken::MissingFile, "audiot."},        {mk::Broken::EmptyAudioHeader, "audiohed."},
+        {mk::Broken::TruncatedMapHead, "maphead."},  {mk::Broken::BadMapOffset, "gamemaps."},
+        {mk::Broken::BadOrrelStream, "Orrel"},       {mk::Broken::BadRlewStream, "RLEW"},
+        {mk::Broken::BadHuffmanTree, "vgadict."},    {mk::Broken::WrongGraphicsCount, "vgahead."},
+        {mk::Broken::TruncatedGraphics, "vga"},      {mk::Broken::ShortGraphicsChunk, "chunk 1"},
+        {mk::Broken::ZeroLengthAdlibSound, "AdLib"}, {mk::Broken::BadAdlibInstrument, "instrument"},
+        {mk::Broken::ShortAudioChunk, "song"},
+    };
+    static_assert(sizeof cases / sizeof *cases == mk::kBrokenCount, "every variant is listed");
+    for (mk::SetId s : {mk::SetId::HV1, mk::SetId::KVD}) {
+        for (const Case& c : cases) {
+            std::string dir = MakeTempDir(std::string("mkdata_broken_") + mk::SetExt(s) + "_" + mk::BrokenName(c.b));
+            ASSERT_TRUE(mk::WriteBrokenSet(dir, s, c.b)) << mk::BrokenName(c.b);
+            std::string err = mk::CheckSet(dir, s);
+            EXPECT_NE(err.find(c.file), std::string::npos)
+                << mk::BrokenName(c.b) << " on " << mk::SetExt(s) << ": \"" << err << "\"";
+        }
+    }
+}
+
+// A small valid first-game map to damage: one room with the start, a door,
+// an elevator cabin and a patrol loop.
+mk::MapPlanes SmallMap()
+{
+    mk::MapPlanes m;
+    m.plane[0].assign(4096, 1);
+    m.plane[1].assign(4096, 0);
+    auto p0 = [&](int x, int y) -> uint16_t& { return m.plane[0][y * 64 + x]; };
+    auto p1 = [&](int x, int y) -> uint16_t& { return m.plane[1][y * 64 + x]; };
+    for (int y = 10; y <= 16; y++)
+        for (int x = 10; x <= 18; x++) p0(x, y) = 108;
+    for (int y = 10; y <= 16; y++) p0(20, y) = 109;   // a corridor east of the door
+    p0(19, 13) = 90;                                   // vertical door
+    p0(21, 13) = 110; p0(22, 13) = 21;                 // switch east of the corridor's branch
+    p1(14, 15) = 19;                                   // player
+    p1(10, 10) = 90; p1(18, 10) = 96; p1(18, 16) = 94; p1(10, 16) = 92;   // loop markers
+    p1(12, 10) = 112;                                  // guard patrol heading east
+    return m;
+}
+
+TEST(MkdataLint, MapRulesCatchEachFault)
+{
+    ASSERT_EQ(mk::LintMap(mk::Game::First, 0, SmallMap()), "");
+    struct Case { const char* what; void (*damage)(mk::MapPlanes&); const char* expect; };
+    const Case cases[] = {
+        {"open border", [](mk::MapPlanes& m) { m.plane[0][5] = 108; }, "border"},
+        {"door frame not a wall", [](mk::MapPlanes& m) { m.plane[0][12 * 64 + 19] = 108; }, "frame"},
+        {"door passage not an area", [](mk::MapPlanes& m) { m.plane[0][13 * 64 + 20] = 2; }, "passage"},
+        {"missing turn marker", [](mk::MapPlanes& m) { m.plane[1][10 * 64 + 18] = 0; }, "patrol"},
+        {"two player starts", [](mk::MapPlanes& m) { m.plane[1][15 * 64 + 15] = 20; }, "player starts"},
+        {"standing dog", [](mk::MapPlanes& m) { m.plane[1][14 * 64 + 12] = 134; }, "standing dog"},
+        {"terminator static", [](mk::MapPlanes& m) { m.plane[1][14 * 64 + 12] = 72; }, "spawns nothing"},
+        {"secret floor far from a switch", [](mk::MapPlanes& m) { m.plane[0][14 * 64 + 12] = 107; }, "107"},
+        {"push-wall with nothing behind", [](mk::MapPlanes& m) { m.plane[1][9 * 64 + 14] = 98; }, "push-wall"},
+        {"victory tile against a wall", [](mk::MapPlanes& m) { m.plane[1][11 * 64 + 14] = 99; }, "victory"},
+        {"lock 3 door", [](mk::MapPlanes& m) { m.plane[0][13 * 64 + 19] = 96; }, "lock 3"},
+        {"unknown plane-0 code", [](mk::MapPlanes& m) { m.plane[0][12 * 64 + 12] = 70; }, "plane-0"},
+        {"object on a wall", [](mk::MapPlanes& m) { m.plane[1][5 * 64 + 5] = 49; }, "not on a floor"},
+        {"exit walled off", [](mk::MapPlanes& m) { m.plane[0][13 * 64 + 19] = 1; }, "switch"},
+        {"ambush without actor", [](mk::MapPlanes& m) { m.plane[0][14 * 64 + 14] = 106; }, "ambush"},
+    };
+    for (const Case& c : cases) {
+        mk::MapPlanes m = SmallMap();
+        c.damage(m);
+        std::string err = mk::LintMap(mk::Game::First, 0, m);
+        EXPECT_NE(err.find(c.expect), std::string::npos) << c.what << ": \"" << err << "\"";
+    }
+    mk::MapPlanes v = SmallMap();
+    v.plane[1][13 * 64 + 14] = 99;
+    EXPECT_NE(mk::LintMap(mk::Game::Second, 0, v), "") << "victory tile in the second game";
+}
+
+TEST(MkdataLint, TextAndDemoRules)
+{
+    mk::SetData d = mk::BuildSetData(mk::SetId::HV1);
+    const Bytes& font = d.graphics[1].data;
+    const Bytes& pictable = d.graphics[0].data;
+    EXPECT_EQ(mk::LintText(mk::HelpText(), font, d.graphics, pictable), "");
+    struct Case { std::string text; const char* expect; };
+    std::string many = "^P\n";
+    for (int i = 0; i < 20; i++) many += "line\n";
+    many += "^E";
+    const Case cases[] = {
+        {"text\n^P\n^E", "^P"},
+        {"^P\nno end", "^E"},
+        {"^P\n" + std::string(90, 'x') + "\n^E", "word"},
+        {many, "15 lines"},
+        {"^P\n^G16,16,200\n^E", "picture 200"},
+        {"^P\n^G150,16,3\n^E", "frame"},
+        {"^P\nabc\ndef\n^L16,16\n^E", "^L back"},
+        {"^P\nred^C20text\n^E", "caret inside a word"},
+    };
+    for (const Case& c : cases) {
+        std::string err = mk::LintText(c.text, font, d.graphics, pictable);
+        EXPECT_NE(err.find(c.expect), std::string::npos) << c.text.substr(0, 20) << ": \"" << err << "\"";
+    }
+
+    for (int k = 0; k < 4; k++) EXPECT_EQ(mk::LintDemo(d.graphics[148 + k].data, d.maps, mk::Game::First), "");
+    Bytes demo = d.graphics[148].data;
+    Bytes shortDemo = demo;
+    shortDemo.pop_back();
+    EXPECT_NE(mk::LintDemo(shortDemo, d.maps, mk::Game::First), "");
+    Bytes farLevel = demo;
+    farLevel[0] = 12;   // not in the first episode, not in hv1
+    EXPECT_NE(mk::LintDemo(farLevel, d.maps, mk::Game::First), "");
+}
+
+TEST(MkdataSets, RecordedDemoFilesAreEmbedded)
+{
+    std::string demos = MakeTempDir("mkdata_demofiles"), out = MakeTempDir("mkdata_demoset");
+    // A recorded file with an old tail behind its stored length.
+    Bytes rec = {1, 10, 0, 0, 1, 0, 0xDD, 8, 0, 0, 0xEE, 0xEE, 0xEE};
+    ASSERT_TRUE(mk::WriteFile(demos + "/DEMO2.hv1", rec));
+    mk::SetData d = mk::BuildSetData(mk::SetId::HV1, demos);
+    EXPECT_EQ(d.graphics[150].data, Bytes(rec.begin(), rec.begin() + 10));
+    EXPECT_EQ(d.graphics[148].data, mk::ScriptedDemo(mk::Game::First, 0));
+    ASSERT_TRUE(mk::WriteSetData(out, d));
+    EXPECT_EQ(mk::CheckSet(out, mk::SetId::HV1, demos), "");
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// One whole frame through ThreeDRefresh: into the screen buffer at the view
+// window, presented, with the frame-rate count and the fizzle-in.
+#include <gtest/gtest.h>
+
+#include "render_fixture.h"
+
+using namespace render_fixture;
+
+namespace {
+
+Uint32 fakems = 100000;
+Uint32 FakeTicks(void) { return fakems; }
+
+class RenderFrame : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        LoadPageFile(StandardPageFile(8));
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        fullscreen = false;
+        screenWidth = 320;
+        screenHeight = 240;
+        screenBits = 8;
+        VL_SetVGAPlaneMode();
+    }
+    static void TearDownTestSuite()
+    {
+        PM_Shutdown();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void SetUp() override
+    {
+        BuildTables();
+        SetupWalls();
+        NewViewSize(19); // 304 x 182 at (8, 9)
+        ClearLevel(10.5, 10.5, 0);
+        for (int y = 0; y < 64; y++)
+            tilemap[14][y] = 2;
+        fizzlein = false;
+        fpscounter = false;
+        DrawGetTicks = FakeTicks;
+    }
+    void TearDown() override { DrawGetTicks = SDL_GetTicks; }
+
+    static byte BufferAt(int x, int y)
+    {
+        return ((byte *)screenBuffer->pixels)[y * screenBuffer->pitch + x];
+    }
+};
+
+TEST_F(RenderFrame, DrawsTheViewIntoItsWindowAndPresentsIt)
+{
+    SDL_FillRect(screenBuffer, NULL, 0xee);
+    spotvis[40][40] = 1; // left from an earlier frame
+    ThreeDRefresh();
+    EXPECT_EQ(vbuf, nullptr);
+    EXPECT_EQ(spotvis[40][40], 0);
+    EXPECT_EQ(spotvis[10][10], 1);
+
+    // The same frame drawn by its stages into a buffer of its own.
+    ViewBuffer expect;
+    DrawView(expect);
+    int differ = 0;
+    for (int y = 0; y < viewheight; y++)
+        for (int x = 0; x < viewwidth; x++)
+            differ += BufferAt(viewscreenx + x, viewscreeny + y) != expect.At(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(BufferAt(viewscreenx - 1, viewscreeny), 0xee);
+    EXPECT_EQ(BufferAt(viewscreenx, viewscreeny + viewheight), 0xee);
+
+    if (screen->format->BitsPerPixel == 8) {
+        SDL_LockSurface(screen);
+        byte shown = ((byte *)screen->pixels)[(viewscreeny + 91) * screen->pitch + viewscreenx + 151];
+        SDL_UnlockSurface(screen);
+        EXPECT_EQ(shown, BufferAt(viewscreenx + 151, viewscreeny + 91));
+    }
+}
+
+TEST_F(RenderFrame, FrameRateCountsFramesPerHalfSecond)
+{
+    fpscounter = true;
+    fps = fps_frames = fps_time = 0;
+    tics = 20;
+    ThreeDRefresh();
+    EXPECT_EQ(fps_frames, 1);
+    EXPECT_EQ(fps_time, 20);
+    ThreeDRefresh(); // 40 tics: more than 35
+    EXPECT_EQ(fps, 4);
+    EXPECT_EQ(fps_frames, 0);
+    EXPECT_EQ(fps_time, 5);
+    fpscounter = false;
+}
+
+TEST_F(RenderFrame, AFizzledFrameDoesNotCountAsPlayTime)
+{
+    fizzlein = true;
+    lasttimecount = 5;
+    ThreeDRefresh();
+    EXPECT_FALSE(fizzlein);
+    EXPECT_EQ(lasttimecount, DrawTimeCount());
+}
+
+} // namespace

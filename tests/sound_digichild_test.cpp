@@ -1,0 +1,389 @@
+// Digitized sounds that end the program, the sound list, and shut-down.
+// Every case runs in a child process that starts the sound manager itself:
+// this program never opens the audio device, so no child inherits the
+// mixing thread's locks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "hv_main.h"
+#include "qd_ca.h"
+#include "qd_pm.h"
+#include "qd_sd.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes &b, uint32_t v)
+{
+    b.push_back((uint8_t)v);
+    b.push_back((uint8_t)(v >> 8));
+}
+void Put32(Bytes &b, uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// One wall page, no sprites, then the sound pages and the info page.
+Bytes PageFile(const std::vector<Bytes> &soundpages, const Bytes &info)
+{
+    std::vector<Bytes> pages;
+    pages.push_back(Bytes(4096, 1));
+    pages.insert(pages.end(), soundpages.begin(), soundpages.end());
+    pages.push_back(info);
+    uint32_t n = (uint32_t)pages.size();
+    Bytes f;
+    Put16(f, n);
+    Put16(f, 1);
+    Put16(f, 1);
+    uint32_t pos = 6 + 6 * n;
+    for (const Bytes &p : pages) {
+        Put32(f, p.empty() ? 0 : pos);
+        pos += (uint32_t)p.size();
+    }
+    for (const Bytes &p : pages)
+        Put16(f, (uint32_t)p.size() & 0xFFFF);
+    for (const Bytes &p : pages)
+        f.insert(f.end(), p.begin(), p.end());
+    return f;
+}
+
+void AddInfo(Bytes &info, uint32_t start, uint32_t length)
+{
+    Put16(info, start);
+    Put16(info, length & 0xFFFF);
+}
+
+void LoadPages(const Bytes &file)
+{
+    std::string dir = MakeTempDir("sound_digichild_pages");
+    WriteFileBytes(dir + "/vswap.tst", std::string(file.begin(), file.end()));
+    ScopedCwd cwd(dir);
+    PM_Startup();
+}
+
+void NoDelay(Uint32) {}
+
+// Four sounds of 7042, 100, 70 and 4000 bytes, each converted.
+void StartSound(int rate = 11025)
+{
+    QuitDelay = NoDelay;
+    snprintf(extension, sizeof(extension), "tst");
+    std::vector<Bytes> pages = {Bytes(7042, 200), Bytes(100, 100), Bytes(70, 50), Bytes(4000, 255)};
+    Bytes info;
+    for (int i = 0; i < 4; i++)
+        AddInfo(info, i, (uint32_t)pages[i].size());
+    LoadPages(PageFile(pages, info));
+    param_samplerate = rate;
+    param_audiobuffer = 128;
+    SD_Startup();
+    for (int i = 0; i < 4; i++)
+        SD_PrepareSound(i);
+}
+
+struct FatalCase {
+    const char *name;
+    std::function<void()> body;
+    const char *message;
+};
+
+TEST(SoundDigiChild, FatalCasesEndWithTheirMessage)
+{
+    const FatalCase cases[] = {
+        {"position 15 15", [] { SD_SetPosition(3, 15, 15); }, "SD_SetPosition: Illegal position"},
+        {"position -1", [] { SD_SetPosition(3, -1, 0); }, "SD_SetPosition: Illegal position"},
+        {"position 16", [] { SD_SetPosition(3, 0, 16); }, "SD_SetPosition: Illegal position"},
+        {"pending position 15 15",
+         [] {
+             SD_SetDigiDevice(sds_SoundBlaster);
+             DigiMap[5] = 1;
+             SD_PositionSound(15, 15);
+             SD_PlaySound(5);
+         },
+         "SD_SetPosition: Illegal position"},
+        {"bad digitized number",
+         [] {
+             SD_SetDigiDevice(sds_SoundBlaster);
+             SD_PlayDigitized(4, 0, 0);
+         },
+         "SD_PlayDigitized: bad sound number 4"},
+        {"prepare past the list", [] { SD_PrepareSound(4); },
+         "SD_PrepareSound(4): the page file has no such sound!"},
+        {"sound past the pages",
+         [] {
+             DigiList[3].length = 5000; // the info page follows with 16 bytes
+             SD_PrepareSound(3);
+         },
+         "SD_PrepareSound(3): Sound reaches out of page file!"},
+        {"list never built",
+         [] {
+             SD_Shutdown();
+             SD_PrepareSound(0);
+         },
+#if QD_SECOND_GAME
+         "SD_PrepageSound(0): DigiList not initialized!"},
+#else
+         "SD_PrepareSound(0): DigiList not initialized!"},
+#endif
+    };
+    for (const FatalCase &c : cases) {
+        ChildResult r = RunChild([&] {
+            StartSound();
+            c.body();
+            printf("went on\n");
+        });
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
+    }
+}
+
+TEST(SoundDigiChild, LegalPositionsPass)
+{
+    ChildResult r = RunChild([] {
+        StartSound();
+        SD_SetDigiDevice(sds_SoundBlaster);
+        SD_SetPosition(3, 15, 14);
+        SD_SetPosition(3, 0, 0);
+        SD_SetPosition(0, 14, 15);
+        printf("accepted\n");
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("accepted"), std::string::npos) << r.out;
+}
+
+TEST(SoundDigiChild, ShutdownFreesTheSoundsOnce)
+{
+    ChildResult r = RunChild([] {
+        StartSound();
+        if (!SD_Started || !SoundChunks[0])
+            printf("not started\n");
+        SD_Shutdown();
+        bool clean = !SD_Started && !DigiList && NumDigi == 0;
+        for (int i = 0; i < NUMSOUNDS; i++)
+            clean = clean && !SoundChunks[i] && !SoundBuffers[i];
+        SD_Shutdown();
+        printf(clean ? "clean\n" : "left over\n");
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("clean"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("not started"), std::string::npos) << r.out;
+}
+
+TEST(SoundDigiChild, UnopenedAudioLeavesTheManagerUnstarted)
+{
+    ChildResult r = RunChild([] {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        StartSound(); // its first conversion ends the program
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Unable to open audio: "), std::string::npos) << r.out;
+#if QD_SECOND_GAME
+    EXPECT_NE(r.out.find("SD_PrepageSound(0): DigiList not initialized!"), std::string::npos) << r.out;
+#else
+    EXPECT_NE(r.out.find("SD_PrepareSound(0): DigiList not initialized!"), std::string::npos) << r.out;
+#endif
+}
+
+TEST(SoundDigiChild, TickLengthFollowsTheRate)
+{
+    for (int rate : {11025, 22050, 44100, 48000}) {
+        ChildResult r = RunChild([&] {
+            StartSound(rate);
+            printf("tick=%d\n", samplesPerMusicTick);
+        });
+        EXPECT_NE(r.out.find("tick=" + std::to_string(rate / 700) + "\n"), std::string::npos) << rate << r.out;
+    }
+}
+
+// The list of sounds comes from the info page and the page spans.
+struct ListCase {
+    const char *name;
+    std::vector<size_t> pagesizes;            // sound pages
+    std::vector<std::pair<int, int>> entries; // start page, stored length
+    std::vector<int32_t> lengths;             // expected DigiList lengths
+};
+
+TEST(SoundDigiChild, ListTakesLengthsFromInfoAndSpans)
+{
+    const ListCase cases[] = {
+        // The last sound ends at the info page: an odd span puts a pad byte
+        // in front of it, which does not count.
+        {"padded end", {100, 33}, {{0, 100}, {1, 33}}, {100, 33}},
+        // Above 64 KiB the upper bits come from the page sum.
+        {"long sound", {40000, 30000, 10}, {{0, 70000}, {2, 10}}, {70000, 10}},
+        // Padding carried the sum over 65536 while the stored half is high.
+        {"carried sum", {65536, 6}, {{0, 65535}, {1, 6}}, {65535, 6}},
+        // A next entry of 0 runs the sound up to the info page.
+        {"zero next", {50, 60}, {{0, 110}, {0, 0}}, {110, 0}},
+        // An entry at or past the info page ends the list.
+        {"cut list", {50, 60}, {{0, 50}, {1, 60}, {3, 4}, {0, 50}}, {50, 60}},
+    };
+    for (const ListCase &c : cases) {
+        ChildResult r = RunChild([&] {
+            std::vector<Bytes> pages;
+            for (size_t n : c.pagesizes)
+                pages.push_back(Bytes(n, 128));
+            Bytes info;
+            for (auto &e : c.entries)
+                AddInfo(info, (uint32_t)e.first, (uint32_t)e.second);
+            snprintf(extension, sizeof(extension), "tst");
+            LoadPages(PageFile(pages, info));
+            SDL_SetupDigi();
+            printf("n=%d", NumDigi);
+            for (int i = 0; i < NumDigi; i++)
+                printf(" %d", DigiList[i].length);
+            printf(" map=%d,%d\n", DigiMap[0], DigiChannel[NUMSOUNDS - 1]);
+        });
+        std::string expect = "n=" + std::to_string(c.lengths.size());
+        for (int32_t l : c.lengths)
+            expect += " " + std::to_string(l);
+        expect += " map=-1,-1";
+        EXPECT_NE(r.out.find(expect), std::string::npos) << c.name << ": " << r.out;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The levels reach the mixer: a constant full-scale sound on a panned
+// channel, written out by SDL's disk audio driver.
+TEST(SoundDigiChild, LevelsPanTheChannel)
+{
+    std::string dir = MakeTempDir("sound_digichild_pan");
+    struct {
+        SDSMode mode;
+        int left, right;
+        int expectLeft, expectRight;
+    } cases[] = {
+        {sds_SoundBlaster, 0, 8, 32512, 32512 * 127 / 255},
+        {sds_SoundBlaster, 15, 0, 32512 * 15 / 255, 32512},
+        {sds_SoundSource, 3, 12, 32512, 32512}, // no panning in this mode
+    };
+    for (auto &c : cases) {
+        std::string file = dir + "/out.raw";
+        remove(file.c_str());
+        ChildResult r = RunChild([&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+            setenv("SDL_DISKAUDIODELAY", "1", 1);
+            StartSound();
+            SD_SetDigiDevice(c.mode);
+            int ch = SD_PlayDigitized(3, c.left, c.right);
+            SDL_Delay(150);
+            printf("channel=%d\n", ch);
+        });
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::string raw = ReadFileBytes(file);
+        ASSERT_GT(raw.size(), 4000u) << r.out;
+        const int16_t *frames = (const int16_t *)raw.data();
+        size_t n = raw.size() / 4;
+        int found = 0;
+        for (size_t i = 0; i < n && !found; i++) {
+            int l = frames[2 * i], rr = frames[2 * i + 1];
+            if (l == 0 && rr == 0)
+                continue;
+            // The first frames of the sound: full scale once the ramp-in is over.
+            if (i + 4 < n && frames[2 * (i + 4)] == l && frames[2 * (i + 4) + 1] == rr) {
+                EXPECT_NEAR(l, c.expectLeft, 2) << c.left << "," << c.right;
+                EXPECT_NEAR(rr, c.expectRight, 2) << c.left << "," << c.right;
+                found = 1;
+            }
+        }
+        EXPECT_TRUE(found) << r.out;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The whole path of a song: audio file, sequencer, the build's chip (the
+// second core's stand-in in the first-game build) and the mixer's output.
+TEST(SoundDigiChild, MusicOfABuiltInSetReachesTheMixer)
+{
+#if QD_SECOND_GAME
+    const char *set = "kvd";
+#else
+    const char *set = "hv1";
+#endif
+    std::string dir = MakeTempDir("sound_digichild_music");
+    std::string file = dir + "/out.raw";
+    for (bool music : {false, true}) {
+        remove(file.c_str());
+        ChildResult r = RunChild([&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+            setenv("SDL_DISKAUDIODELAY", "1", 1);
+            QuitDelay = NoDelay;
+            snprintf(extension, sizeof(extension), "%s", set);
+            snprintf(audioext, sizeof(audioext), "%s", set);
+            ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + set);
+            PM_Startup();
+            param_samplerate = 22050;
+            param_audiobuffer = 512;
+            SD_Startup();
+            CAL_SetupAudioFile();
+            if (music) {
+                SD_SetMusicMode(smm_AdLib);
+                SD_StartMusic(STARTMUSIC);
+            }
+            SDL_Delay(600);
+            SD_Shutdown();
+        });
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::string raw = ReadFileBytes(file);
+        const int16_t *s = (const int16_t *)raw.data();
+        size_t loud = 0;
+        for (size_t i = 0; i < raw.size() / 2; i++)
+            loud += s[i] != 0;
+        if (music)
+            EXPECT_GT(loud, 1000u) << r.out;
+        else
+            EXPECT_EQ(loud, 0u) << r.out;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoundDigiChild, DigiMapOfABuiltInSetConvertsEveryMappedSound)
+{
+#if QD_SECOND_GAME
+    const char *set = "kvd";
+    const int triples = 26;
+    const int fixed1 = 8; // the sound on channel 1
+#else
+    const char *set = "hv1";
+    const int triples = 47;
+    const int fixed1 = 10;
+#endif
+    ChildResult r = RunChild([&] {
+        QuitDelay = NoDelay;
+        snprintf(extension, sizeof(extension), "%s", set);
+        ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + set);
+        PM_Startup();
+        SD_Startup();
+        InitDigiMap();
+        int mapped = 0, missing = 0;
+        for (int i = 0; i < NUMSOUNDS; i++) {
+            if (DigiMap[i] == -1)
+                continue;
+            mapped++;
+            missing += !SoundChunks[DigiMap[i]];
+        }
+        printf("mapped=%d missing=%d first=%d ch0=%d ch1=%d any=%d\n", mapped, missing, DigiMap[21],
+               DigiChannel[4], DigiChannel[fixed1], DigiChannel[0]);
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string expect = "mapped=" + std::to_string(triples) + " missing=0 first=0 ch0=0 ch1=1 any=-1";
+    EXPECT_NE(r.out.find(expect), std::string::npos) << r.out;
+}
+
+} // namespace

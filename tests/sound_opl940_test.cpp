@@ -1,0 +1,333 @@
+// The first-game build's chip interface: shared-memory layout, the message
+// protocol, the sample rings and the second core's start and stop, against
+// the stand-in core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "hv_main.h"
+#include "fmopl_synth.h"
+#include "qd_sd.h"
+
+#if !QD_SECOND_GAME
+
+#include "fmopl.h"
+#include "plat_940.h"
+
+namespace {
+
+constexpr int CLOCK = 3579545;
+constexpr int RATE = 11025;
+
+class Opl940 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PLAT_940Reset();
+        plat940Record.programPresent = false; // the core stays held: nothing consumes the ring
+    }
+    void TearDown() override
+    {
+        fflush(stdout);
+        YM3812Shutdown();
+        PLAT_940Reset();
+    }
+
+    uint8_t *Shared() { return (uint8_t *)PLAT_940Window(OPL940_SHARED_PHYS); }
+    uint16_t Reg(uint32_t offset) { return ((uint16_t *)PLAT_940Window(OPL940_REGS_PHYS))[offset / 2]; }
+    int32_t &I32(uint32_t offset) { return *(int32_t *)(Shared() + offset); }
+    int32_t Submitted() { return __atomic_load_n(&I32(OPL940_SUBMITTED), __ATOMIC_ACQUIRE); }
+    int32_t Executed() { return __atomic_load_n(&I32(OPL940_EXECUTED), __ATOMIC_ACQUIRE); }
+    OPL940Message Msg(int32_t index)
+    {
+        OPL940Message m;
+        memcpy(&m, Shared() + OPL940_MESSAGES + 16 * ((uint32_t)index & 4095), 16);
+        return m;
+    }
+    void ExpectMsg(int32_t index, int type, int chip, int a, int b)
+    {
+        OPL940Message m = Msg(index);
+        EXPECT_EQ(m.type, type) << "message " << index;
+        EXPECT_EQ(m.chip, chip) << "message " << index;
+        EXPECT_EQ(m.a, a) << "message " << index;
+        EXPECT_EQ(m.b, b) << "message " << index;
+    }
+    int16_t *Ring(int chip) { return (int16_t *)(Shared() + OPL940_RING + 512 * chip); }
+    int32_t &WritePos(int chip) { return I32(OPL940_WRITEPOS + 4 * chip); }
+    int32_t &ReadPos(int chip) { return I32(OPL940_READPOS + 4 * chip); }
+
+    std::string Init(int chips = 1)
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(YM3812Init(chips, CLOCK, RATE), 0);
+        fflush(stdout);
+        return testing::internal::GetCapturedStdout();
+    }
+    std::vector<int16_t> Update(int frames)
+    {
+        std::vector<int16_t> buf(2 * frames, 0x5555);
+        YM3812UpdateOne(0, buf.data(), frames);
+        return buf;
+    }
+};
+
+TEST_F(Opl940, InitLaysOutTheWindowAndPostsInitAndReset)
+{
+    std::string out = Init(2);
+    EXPECT_NE(out.find("OPL2 reports\nOPL2 mem: 84 184 1748 2048\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("no 940 core found\n"), std::string::npos) << out;
+    EXPECT_EQ(plat940Record.programOpens, 1);
+
+    // Message 0, then one reset per chip.
+    EXPECT_EQ(Submitted(), 2);
+    EXPECT_EQ(Executed(), -1);
+    ExpectMsg(0, OPLMSG_INIT, 2, CLOCK, RATE);
+    ExpectMsg(1, OPLMSG_RESET, 0, 0, 0);
+    ExpectMsg(2, OPLMSG_RESET, 1, 0, 0);
+    EXPECT_EQ(I32(OPL940_DATA), 2);
+
+    // Tables as the synthesizer builds them.
+    std::vector<int32_t> tl(opl::OPL_TL_TAB_LEN);
+    std::vector<uint32_t> sn(4 * opl::OPL_SIN_LEN);
+    opl::OPL_BuildTables(tl.data(), sn.data());
+    EXPECT_EQ(memcmp(Shared() + OPL940_TL_TAB, tl.data(), tl.size() * 4), 0);
+    EXPECT_EQ(memcmp(Shared() + OPL940_SIN_TAB, sn.data(), sn.size() * 4), 0);
+
+    // Per-chip constants.
+    const double freqbase = (CLOCK / 72.0) / RATE;
+    for (int j = 0; j < 2; j++) {
+        const uint32_t *fn = (const uint32_t *)(Shared() + OPL940_FN_TAB + 4096 * j);
+        for (int i : {0, 1, 511, 1023})
+            EXPECT_EQ(fn[i], (uint32_t)(i * 64 * freqbase * 64)) << i;
+        const uint8_t *slot = Shared() + OPL940_DATA + 4 + 2048 * j;
+        auto field = [&](int off) { return *(const uint32_t *)(slot + off); };
+        EXPECT_EQ(field(1664), (uint32_t)(65536 * freqbase));
+        EXPECT_EQ(field(1668), 65536u);
+        EXPECT_EQ(field(1688), (uint32_t)(262144 * freqbase));
+        EXPECT_EQ(field(1696), (uint32_t)(16384 * freqbase));
+        EXPECT_EQ(field(1708), (uint32_t)(65536 * freqbase));
+        EXPECT_EQ(WritePos(j), 0);
+        EXPECT_EQ(ReadPos(j), 0);
+    }
+
+    // Without its program the core stays held and paused.
+    EXPECT_EQ(Reg(OPL940_REG_RESET), 0x83);
+    EXPECT_EQ(Reg(OPL940_REG_PAUSE) & 1, 0);
+    EXPECT_EQ(Reg(0x3B40), 0);
+    EXPECT_EQ(Reg(0x3B44), 0xFFFF);
+    EXPECT_EQ(Reg(0x3B46), 0xFFFF);
+
+    EXPECT_EQ(YM3812Init(1, CLOCK, RATE), -1);
+}
+
+TEST_F(Opl940, WritesAreAddressThenDataAndTheShadowAnswersStatus)
+{
+    Init();
+    int32_t base = Submitted();
+    EXPECT_EQ(YM3812Write(0, 0x20, 0x31), 0);
+    EXPECT_EQ(Submitted(), base + 2);
+    ExpectMsg(base + 1, OPLMSG_WRITE, 0, 0, 0x20);
+    ExpectMsg(base + 2, OPLMSG_WRITE, 0, 1, 0x31);
+
+    // Timer 0 enabled and unmasked: its overflow raises the IRQ bit, which
+    // every write then reports until the flags are lowered.
+    YM3812Write(0, 0x02, 0xF0);
+    YM3812Write(0, 0x04, 0x01);
+    EXPECT_EQ(YM3812Read(0, 0) & 0xE0, 0);
+    EXPECT_EQ(YM3812TimerOver(0, 0), 1);
+    ExpectMsg(Submitted(), OPLMSG_TIMEROVER, 0, 0, 0);
+    EXPECT_EQ(YM3812Read(0, 0), 0x80 | 0x40 | 0x06);
+    ExpectMsg(Submitted(), OPLMSG_READ, 0, 0, 0);
+    EXPECT_EQ(YM3812Read(0, 1), 0xFF);
+    EXPECT_EQ(YM3812Write(0, 0x20, 0), 1);
+    EXPECT_EQ(YM3812Write(0, 0x04, 0x80), 0);
+    EXPECT_EQ(YM3812Read(0, 0), 0x06);
+
+    // Masked timer flags do not reach the IRQ bit.
+    YM3812Write(0, 0x04, 0x40 | 0x01);
+    EXPECT_EQ(YM3812TimerOver(0, 0), 0);
+}
+
+TEST_F(Opl940, RenderCopiesTheRingWithGainAndRepeatsTheLastSample)
+{
+    Init();
+    // The first render finds the ring empty: silence, and a request for as
+    // many frames as were wanted.
+    std::vector<int16_t> buf = Update(15);
+    for (int16_t s : buf)
+        EXPECT_EQ(s, 0);
+    ExpectMsg(Submitted(), OPLMSG_RENDER, 0, 15, 0);
+
+    // Five samples ready, eight wanted.
+    const int16_t ready[] = {100, -200, 3000, 9000, -9000};
+    for (int i = 0; i < 5; i++)
+        Ring(0)[i] = ready[i];
+    WritePos(0) = 5;
+    buf = Update(8);
+    const int16_t expect[] = {400, -800, 12000, 32767, -32768, -32768, -32768, -32768};
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(buf[2 * i], expect[i]) << i;
+        EXPECT_EQ(buf[2 * i + 1], expect[i]) << i;
+    }
+    EXPECT_EQ(ReadPos(0), 5);
+    ExpectMsg(Submitted(), OPLMSG_RENDER, 0, 8, 0);
+
+    // The read position wraps from 255 to 0 within a copy.
+    for (int i = 0; i < 256; i++)
+        Ring(0)[i] = (int16_t)(i - 128);
+    ReadPos(0) = 250;
+    WritePos(0) = 3;
+    buf = Update(9);
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(buf[2 * i], 4 * (((250 + i) & 255) - 128)) << i;
+    EXPECT_EQ(ReadPos(0), 3);
+
+    // Nothing ready at position 0: the entry before it is entry 255.
+    ReadPos(0) = WritePos(0) = 0;
+    buf = Update(4);
+    for (int16_t s : buf)
+        EXPECT_EQ(s, 4 * 127);
+}
+
+TEST_F(Opl940, FullRingWarnsOnceAndShutdownEndsAfterItsWait)
+{
+    Init();
+    for (int i = 0; i < 2100; i++)
+        YM3812Write(0, 0xA0, i & 0xFF);
+    EXPECT_GT(Submitted() - Executed(), 4096);
+
+    testing::internal::CaptureStdout();
+    Update(15);
+    Update(15);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "OPL2: buffer running full\n");
+
+    testing::internal::CaptureStdout();
+    uint32_t start = SDL_GetTicks();
+    YM3812Shutdown();
+    uint32_t took = SDL_GetTicks() - start;
+    fflush(stdout);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "OPL2 ...\nOPL2 end\nCore shutdown\n");
+    EXPECT_GE(took, (uint32_t)OPL940_SHUTDOWN_WAIT_MS - 10);
+    EXPECT_EQ(I32(OPL940_DATA), 0);
+    EXPECT_EQ(plat940Record.memCloses, 1);
+
+    // The hook may still render: it repeats the last sample.
+    std::vector<int16_t> buf = Update(3);
+    EXPECT_EQ(buf[0], buf[5]);
+    // A second shut-down does nothing.
+    testing::internal::CaptureStdout();
+    YM3812Shutdown();
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(Opl940, ShutdownWithoutInitDoesNothing)
+{
+    ChildResult r = RunChild([] {
+        YM3812Shutdown();
+        printf("%d %d\n", YM3812Write(0, 0x20, 1), plat940Record.memOpens);
+        int16_t buf[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+        YM3812UpdateOne(0, buf, 4);
+        for (int16_t s : buf)
+            printf("%d", s);
+    });
+    EXPECT_EQ(r.status, 0);
+    // Any earlier test's windows stay mapped; only the output is fixed.
+    EXPECT_EQ(r.out.substr(0, 4), "0 0\n") << r.out;
+}
+
+TEST_F(Opl940, UnmappableMemoryMakesInitFail)
+{
+    for (int which = 0; which < 2; which++) {
+        PLAT_940Reset();
+        if (which)
+            plat940Record.mapWorks = false;
+        else
+            plat940Record.memPresent = false;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(YM3812Init(1, CLOCK, RATE), -1);
+        EXPECT_EQ(YM3812Write(0, 0x20, 1), 0);
+        Update(4);
+        YM3812Shutdown();
+        fflush(stdout);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("OPL2 reports"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Core shutdown"), std::string::npos) << out;
+    }
+    // The sound manager reports it and goes on.
+    ChildResult r = RunChild([] {
+        plat940Record.mapWorks = false;
+        QuitDelay = [](Uint32) {};
+        SD_Startup();
+    });
+    EXPECT_NE(r.out.find("Unable to create virtual OPL!!"), std::string::npos) << r.out;
+}
+
+TEST_F(Opl940, RunningCoreRendersWhatTheSynthesizerWould)
+{
+    plat940Record.programPresent = true;
+    std::string out = Init();
+    EXPECT_NE(out.find("940 core found\n"), std::string::npos) << out;
+    EXPECT_EQ(Reg(OPL940_REG_RESET), 0x03);
+    EXPECT_EQ(Reg(OPL940_REG_PAUSE) & 1, 1);
+
+    // A note on channel 0.
+    const int writes[][2] = {{0x01, 0x20}, {0x20, 0x21}, {0x23, 0x21}, {0x40, 0x10}, {0x43, 0x00},
+                             {0x60, 0xF4}, {0x63, 0xF4}, {0x80, 0x44}, {0x83, 0x44}, {0xC0, 0x06},
+                             {0xA0, 0x98}, {0xB0, 0x31}};
+    for (auto &w : writes)
+        YM3812Write(0, w[0], w[1]);
+
+    std::vector<int16_t> got;
+    Update(15); // the ring is still empty: this asks for the first 15
+    for (int call = 0; call < 10; call++) {
+        ASSERT_TRUE(PLAT_940WaitIdle(2000));
+        std::vector<int16_t> buf = Update(15);
+        for (int i = 0; i < 15; i++)
+            got.push_back(buf[2 * i]);
+    }
+    EXPECT_TRUE(plat940Record.coreRunning);
+    EXPECT_EQ(plat940Record.coreStarts, 1);
+
+    testing::internal::CaptureStdout();
+    YM3812Shutdown();
+    fflush(stdout);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "OPL2 ...\nOPL2 end\nCore shutdown\n");
+    EXPECT_EQ(Executed(), Submitted());
+    EXPECT_EQ(Reg(OPL940_REG_RESET), 0x83);
+    for (int t = 0; t < 200 && plat940Record.coreRunning; t++)
+        SDL_Delay(5);
+    EXPECT_FALSE(plat940Record.coreRunning);
+
+    // The same chip in process, after the core has let go of it.
+    ASSERT_EQ(opl::YM3812Init(1, CLOCK, RATE), 0);
+    opl::YM3812ResetChip(0);
+    for (auto &w : writes)
+        opl::YM3812Write(0, w[0], w[1]);
+    std::vector<int16_t> ref(2 * got.size());
+    opl::YM3812UpdateOne(0, ref.data(), (int)got.size());
+    opl::YM3812Shutdown();
+    bool sounding = false;
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(got[i], ref[2 * i]) << i;
+        sounding = sounding || got[i] != 0;
+    }
+    EXPECT_TRUE(sounding);
+}
+
+} // namespace
+
+#else
+
+TEST(Opl940, SecondGameSynthesizesInProcess)
+{
+    EXPECT_EQ(SD_DefaultChip.write, opl::YM3812Write);
+}
+
+#endif
