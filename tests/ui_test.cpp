@@ -132,9 +132,12 @@ TEST(HighScores, BuiltInTable)
     EXPECT_STREQ(Scores[0].name, "qd software-'92");
     EXPECT_STREQ(Scores[6].name, "Jessa Pruett");
     for (const highscorestruct &s : Scores) {
-        EXPECT_EQ(s.score, 10000);
-        EXPECT_EQ(s.completed, 1);
-        EXPECT_EQ(s.episode, 0);
+        // Packed fields are copied out: a reference to one may be misaligned.
+        int32_t score = s.score;
+        int completed = s.completed, episode = s.episode;
+        EXPECT_EQ(score, 10000);
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(episode, 0);
     }
 }
 
