@@ -4,6 +4,7 @@
 // texture columns, at four screen sizes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "viewshot/viewshot.h"
@@ -96,6 +97,21 @@ void BM_Frame(benchmark::State &state)
     }
     state.counters["places"] = (double)places.size();
     state.counters["pixels"] = (double)viewwidth * viewheight;
+
+    // The frame against the plain fill, timed side by side here as well:
+    // the target is a ratio of at most 2.
+    using clock = std::chrono::steady_clock;
+    const int rounds = (int)places.size() * 4;
+    auto t0 = clock::now();
+    for (int r = 0; r < rounds; r++)
+        DrawFrame(places[r % places.size()]);
+    auto t1 = clock::now();
+    for (int r = 0; r < rounds; r++)
+        PlainFill(r);
+    auto t2 = clock::now();
+    benchmark::DoNotOptimize(buffer.data());
+    state.counters["ratio"] = std::chrono::duration<double>(t1 - t0).count() /
+                              std::chrono::duration<double>(t2 - t1).count();
 }
 
 void BM_PlainFill(benchmark::State &state)

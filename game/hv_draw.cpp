@@ -725,7 +725,8 @@ void WallRefresh(void)
 
 void CalcViewVariables(void)
 {
-    int angle = player->angle;
+    // Kept to a whole turn for the tables, whatever a saved game held.
+    int angle = ((player->angle % ANGLES) + ANGLES) % ANGLES;
     viewsin = sintable[angle];
     viewcos = costable[angle];
     midangle = (int16_t)(angle * (FINEANGLES / ANGLES));

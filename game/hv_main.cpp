@@ -4,9 +4,13 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "gp2x.h"
+#include "hv_menu.h"
+#include "hv_play.h"
 #include "qd_ca.h"
 #include "qd_in.h"
 #include "qd_pm.h"
@@ -316,6 +320,210 @@ void CheckForEpisodes(void)
 /*
 =============================================================================
 
+                             CONFIGURATION FILE
+
+=============================================================================
+*/
+
+constexpr uint16_t CONFIGSIGNATURE = 0xFEFA;
+
+static bool ReadBytes(FILE *file, void *dest, size_t n) { return fread(dest, 1, n, file) == n; }
+
+static bool ReadInt32(FILE *file, int32_t *value)
+{
+    uint8_t b[4];
+    if (!ReadBytes(file, b, 4))
+        return false;
+    *value = QD_ReadS32(b);
+    return true;
+}
+
+static bool ReadInt32s(FILE *file, int32_t *values, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (!ReadInt32(file, &values[i]))
+            return false;
+    return true;
+}
+
+static void WriteInt32(FILE *file, int32_t value)
+{
+    uint8_t b[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+    fwrite(b, 1, 4, file);
+}
+
+static void WriteInt32s(FILE *file, const int32_t *values, int count)
+{
+    for (int i = 0; i < count; i++)
+        WriteInt32(file, values[i]);
+}
+
+// One high-score entry as stored: the record's own bytes, field by field.
+static bool ReadScore(FILE *file, highscorestruct *entry)
+{
+    uint8_t b[sizeof(highscorestruct)];
+    if (!ReadBytes(file, b, sizeof b))
+        return false;
+    memcpy(entry->name, b, sizeof entry->name);
+    entry->name[MaxHighName] = 0; // the table prints names as strings
+    entry->score = QD_ReadS32(b + 58);
+    entry->completed = QD_ReadU16(b + 62);
+    entry->episode = QD_ReadU16(b + 64);
+    return true;
+}
+
+static void WriteScore(FILE *file, const highscorestruct *entry)
+{
+    uint8_t b[sizeof(highscorestruct)] = {};
+    memcpy(b, entry->name, sizeof entry->name);
+    int32_t score = entry->score;
+    word completed = entry->completed, episode = entry->episode;
+    for (int i = 0; i < 4; i++)
+        b[58 + i] = (uint8_t)(score >> (8 * i));
+    b[62] = (uint8_t)completed;
+    b[63] = (uint8_t)(completed >> 8);
+    b[64] = (uint8_t)episode;
+    b[65] = (uint8_t)(episode >> 8);
+    fwrite(b, 1, sizeof b, file);
+}
+
+// Bindings index the key-state array and the button tables: a value from the
+// file outside them is refused rather than followed.
+static void CheckBindings(void)
+{
+    for (int i = 0; i < 4; i++)
+        if (dirscan[i] < 0 || dirscan[i] >= NUMKEYS)
+            Quit("%s: movement key %i is out of range (%i)!", configname, i, dirscan[i]);
+    for (int i = 0; i < NUMBUTTONS; i++)
+        if (buttonscan[i] < 0 || buttonscan[i] >= NUMKEYS)
+            Quit("%s: key of button %i is out of range (%i)!", configname, i, buttonscan[i]);
+    for (int i = 0; i < 4; i++)
+        if (buttonmouse[i] < bt_nobutton || buttonmouse[i] >= NUMBUTTONS)
+            Quit("%s: mouse button %i names no game button (%i)!", configname, i, buttonmouse[i]);
+    for (int i = 0; i < 32; i++)
+        if (buttonjoy[i] < bt_nobutton || buttonjoy[i] >= NUMBUTTONS)
+            Quit("%s: joystick button %i names no game button (%i)!", configname, i, buttonjoy[i]);
+}
+
+static void DefaultSoundModes(SDMode *sd, SMMode *sm, SDSMode *sds)
+{
+    if (SoundBlasterPresent || AdLibPresent) {
+        *sd = sdm_AdLib;
+        *sm = smm_AdLib;
+    } else {
+        *sd = sdm_PC;
+        *sm = smm_Off;
+    }
+    *sds = SoundBlasterPresent ? sds_SoundBlaster : sds_Off;
+}
+
+void ReadConfig(void)
+{
+    SDMode sd;
+    SMMode sm;
+    SDSMode sds;
+    bool loaded = false;
+
+    FILE *file = fopen(configname, "rb");
+    uint8_t signature[2];
+    if (file && ReadBytes(file, signature, 2) && QD_ReadU16(signature) == CONFIGSIGNATURE) {
+        loaded = true;
+        for (int i = 0; i < MaxScores; i++)
+            if (!ReadScore(file, &Scores[i]))
+                break;
+        int32_t modes[3];
+        // A file cut before its modes gets the modes of a missing file.
+        if (ReadInt32s(file, modes, 3)) {
+            sd = (SDMode)modes[0];
+            sm = (SMMode)modes[1];
+            sds = (SDSMode)modes[2];
+        } else
+            DefaultSoundModes(&sd, &sm, &sds);
+        uint8_t flags[4];
+        int32_t reserved;
+        if (ReadBytes(file, flags, 4)) {
+            mouseenabled = flags[0];
+            joystickenabled = flags[1];
+        }
+        if (ReadInt32(file, &reserved) && ReadInt32s(file, dirscan, 4) && ReadInt32s(file, buttonscan, NUMBUTTONS) &&
+            ReadInt32s(file, buttonmouse, 4) && ReadInt32s(file, buttonjoy, 32) && ReadInt32(file, &viewsize))
+            ReadInt32(file, &mouseadjustment);
+    }
+    if (file)
+        fclose(file);
+
+    if (loaded) {
+        CheckBindings();
+        if ((sd == sdm_AdLib || sm == smm_AdLib) && !AdLibPresent && !SoundBlasterPresent) {
+            sd = sdm_PC;
+            sm = smm_Off;
+        }
+        if (sds == sds_SoundBlaster && !SoundBlasterPresent)
+            sds = sds_Off;
+        if (mouseenabled)
+            mouseenabled = 1;
+        if (joystickenabled)
+            joystickenabled = 1;
+        if (!MousePresent)
+            mouseenabled = 0;
+        if (!IN_JoyPresent())
+            joystickenabled = 0;
+        if (mouseadjustment < 0)
+            mouseadjustment = 0;
+        else if (mouseadjustment > 9)
+            mouseadjustment = 9;
+        if (viewsize < 4)
+            viewsize = 4;
+        else if (viewsize > 21)
+            viewsize = 21;
+    } else {
+        DefaultSoundModes(&sd, &sm, &sds);
+        if (MousePresent)
+            mouseenabled = 1;
+        if (IN_JoyPresent())
+            joystickenabled = 1;
+        viewsize = 19;
+        mouseadjustment = 5;
+    }
+
+    SD_SetMusicMode(sm);
+    SD_SetSoundMode(sd);
+    SD_SetDigiDevice(sds);
+}
+
+void WriteConfig(void)
+{
+    // Not truncated: the layout always has the same size.
+    int handle = open(configname, O_CREAT | O_WRONLY, 0644);
+    if (handle == -1)
+        return;
+    FILE *file = fdopen(handle, "wb");
+    if (!file) {
+        close(handle);
+        return;
+    }
+    uint8_t signature[2] = {(uint8_t)CONFIGSIGNATURE, (uint8_t)(CONFIGSIGNATURE >> 8)};
+    fwrite(signature, 1, 2, file);
+    for (int i = 0; i < MaxScores; i++)
+        WriteScore(file, &Scores[i]);
+    WriteInt32(file, SoundMode);
+    WriteInt32(file, MusicMode);
+    WriteInt32(file, DigiMode);
+    uint8_t flags[4] = {mouseenabled, joystickenabled, 0, 0};
+    fwrite(flags, 1, 4, file);
+    WriteInt32(file, 0);
+    WriteInt32s(file, dirscan, 4);
+    WriteInt32s(file, buttonscan, NUMBUTTONS);
+    WriteInt32s(file, buttonmouse, 4);
+    WriteInt32s(file, buttonjoy, 32);
+    WriteInt32(file, viewsize);
+    WriteInt32(file, mouseadjustment);
+    fclose(file);
+}
+
+/*
+=============================================================================
+
                              SHUT-DOWN
 
 =============================================================================
@@ -344,6 +552,8 @@ void Quit(const char *format, ...)
     }
 
     if (CA_GraphicsHeaderLoaded()) {
+        if (!*message)
+            WriteConfig();
         ShutdownQd();
         if (!*message)
             exit(0);
@@ -551,7 +761,23 @@ int QdMain(int argc, char **argv)
 #endif
     IN_Startup();
     PM_Startup();
-    Quit("Start-up ends here: the sound manager is not built yet.");
+    SD_Startup();
+    CA_Startup();
+    US_Startup();
+    InitDigiMap();
+    ReadConfig();
+    SetupSaveGames();
+    // The jukebox key joins here with the menus.
+    IntroScreen();
+    CA_CacheGrChunk(STARTFONT);
+    CA_CacheGrChunk(STATUSBARPIC);
+    LoadLatchMem();
+    BuildTables();
+    SetupWalls();
+    NewViewSize(viewsize);
+    InitRedShifts();
+    FinishSignon();
+    Quit("Start-up ends here: the game loop and the title screens are not built yet.");
 }
 
 /*
@@ -632,7 +858,11 @@ bool SetViewSize(unsigned width, unsigned height)
         viewscreenx = viewscreeny = screenofs = 0;
     } else {
         viewscreenx = (screenWidth - viewwidth) / 2;
-        viewscreeny = (screenHeight - scaleFactor * STATUSLINES - viewheight) / 2;
+        // A full-screen view one row short of an odd screen height does not
+        // fit above the status bar: it goes to the top instead of wrapping
+        // to an offset far outside the buffer.
+        const int32_t room = (int32_t)screenHeight - (int32_t)(scaleFactor * STATUSLINES) - viewheight;
+        viewscreeny = room > 0 ? room / 2 : 0;
         screenofs = viewscreeny * screenWidth + viewscreenx;
     }
     CalcProjection(FOCALLENGTH);

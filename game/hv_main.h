@@ -33,6 +33,8 @@ constexpr int32_t MAXSTARTLEVEL = 59;
 void CheckParameters(int argc, char **argv);
 void CheckForEpisodes(void);
 void ShutdownQd(void);
+void ReadConfig(void);
+void WriteConfig(void);
 // Maps effects to digitized sounds and converts each mapped sound.
 void InitDigiMap(void);
 void SignonScreen(void);

@@ -285,7 +285,6 @@ TEST(MkdataContent, SongsLoopOnChannelsOneToEightWithTheirInstrumentsFirst)
                 for (int base : {0x20, 0x40, 0x60, 0x80})
                     for (int op : {0, 3})
                         EXPECT_TRUE(written.count(base + modOff[ch] + op)) << "channel " << ch << " keyed before its instrument";
-                if (reg >= 0xA1 && reg <= 0xA8) {}
             }
             written.insert(reg);
         }

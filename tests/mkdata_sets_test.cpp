@@ -14,7 +14,8 @@ TEST(MkdataSets, BuiltInSetsPassTheSelfCheck)
 {
     for (mk::SetId s : {mk::SetId::HV1, mk::SetId::HV6, mk::SetId::KVD}) {
         std::string dir = std::string(KORVATH_DATA_DIR) + "/" + mk::SetExt(s);
-        EXPECT_EQ(mk::CheckSet(dir, s), "") << dir;
+        // The build embeds recorded demos from this folder when there are any.
+        EXPECT_EQ(mk::CheckSet(dir, s, std::string(KORVATH_SOURCE_DIR) + "/tools/mkdata/demos"), "") << dir;
     }
     std::string tmp = MakeTempDir("mkdata_hv3");
     ASSERT_TRUE(mk::WriteSet(tmp, mk::SetId::HV3));
@@ -163,6 +164,89 @@ TEST(MkdataSets, RecordedDemoFilesAreEmbedded)
     EXPECT_EQ(d.graphics[148].data, mk::ScriptedDemo(mk::Game::First, 0));
     ASSERT_TRUE(mk::WriteSetData(out, d));
     EXPECT_EQ(mk::CheckSet(out, mk::SetId::HV1, demos), "");
+}
+
+} // namespace
+
+namespace {
+
+// The coverage plan: what a player can meet in the first episode.
+TEST(MkdataLevels, FirstEpisodeCoversEveryObjectKind)
+{
+    mk::SetData d = mk::BuildSetData(mk::SetId::HV1);
+    auto has = [&](int map, uint16_t code) {
+        for (uint16_t c : d.maps[map].plane[1]) if (c == code) return true;
+        return false;
+    };
+    auto count0 = [&](int map, uint16_t code) {
+        int n = 0;
+        for (uint16_t c : d.maps[map].plane[0]) n += c == code;
+        return n;
+    };
+    for (uint16_t s = 23; s <= 71; s++) EXPECT_TRUE(has(0, s)) << "static " << s << " on map 0";
+    for (uint16_t door = 90; door <= 101; door++) {
+        int lock = (door - (door % 2 ? 91 : 90)) / 2;
+        if (lock == 3 || lock == 4) continue;
+        EXPECT_GT(count0(0, door), 0) << "door code " << door << " on map 0";
+    }
+    EXPECT_TRUE(has(0, 98)) << "push-wall";
+    EXPECT_GT(count0(0, 106), 0) << "ambush";
+    EXPECT_GT(count0(0, 107), 0) << "secret elevator";
+    EXPECT_TRUE(has(0, 124)) << "dead guard";
+    // Every common enemy standing in each direction and patrolling, with
+    // the harder variants.
+    for (uint16_t base : {108, 116, 126, 216})
+        for (int dir = 0; dir < 4; dir++) EXPECT_TRUE(has(1, (uint16_t)(base + dir))) << base + dir;
+    for (uint16_t patrol : {112, 120, 130, 138, 220}) {
+        bool any = false;
+        for (int dir = 0; dir < 4; dir++) any |= has(1, (uint16_t)(patrol + dir));
+        EXPECT_TRUE(any) << "patrol " << patrol;
+    }
+    const struct { int map; uint16_t boss; } bosses[] = {{2, 214}, {3, 197}, {4, 196}, {5, 215}, {6, 179}, {7, 160}, {8, 178}};
+    for (auto b : bosses) EXPECT_TRUE(has(b.map, b.boss)) << "boss " << b.boss << " on map " << b.map;
+    EXPECT_TRUE(has(2, 99) && has(3, 99)) << "victory runs after the key-dropping bosses";
+    for (uint16_t g = 224; g <= 227; g++) EXPECT_TRUE(has(9, g)) << "ghost " << g;
+    bool hard = false, harder = false;
+    for (int m = 0; m < 10; m++)
+        for (uint16_t c : d.maps[m].plane[1]) {
+            hard |= (c >= 144 && c <= 177 && c != 160) || (c >= 234 && c <= 241);
+            harder |= (c >= 180 && c <= 213 && c != 196 && c != 197) || (c >= 252 && c <= 259);
+        }
+    EXPECT_TRUE(hard && harder) << "enemies for the higher difficulties";
+}
+
+TEST(MkdataLevels, SecondGameCoversItsBossesAndTheSpecialItem)
+{
+    mk::SetData d = mk::BuildSetData(mk::SetId::KVD);
+    auto has = [&](int map, uint16_t code) {
+        for (uint16_t c : d.maps[map].plane[1]) if (c == code) return true;
+        return false;
+    };
+    for (uint16_t b : {125, 142, 143, 161, 106}) EXPECT_TRUE(has(1, b)) << b;
+    EXPECT_TRUE(has(1, 74)) << "special item";
+    EXPECT_TRUE(has(0, 72)) << "ammunition box";
+    EXPECT_TRUE(has(20, 107)) << "final boss";
+    EXPECT_EQ(d.maps.size(), 21u);
+    for (int m = 0; m <= 20; m++) EXPECT_FALSE(d.maps[m].plane[0].empty()) << m;
+}
+
+} // namespace
+
+namespace {
+
+// After the secret floor each episode goes on at a fixed map; the secret
+// elevator sits on the map just before it.
+TEST(MkdataLevels, EverySixEpisodeSetHasItsSecretElevators)
+{
+    const int backTo[6] = {1, 1, 7, 3, 5, 3};
+    std::vector<mk::MapPlanes> maps = mk::BuildLevels(mk::SetId::HV6);
+    ASSERT_EQ(maps.size(), 60u);
+    for (int e = 0; e < 6; e++)
+        for (int m = 0; m < 10; m++) {
+            bool secret = false;
+            for (uint16_t c : maps[e * 10 + m].plane[0]) secret |= c == 107;
+            EXPECT_EQ(secret, m == backTo[e] - 1) << "episode " << e + 1 << " map " << m;
+        }
 }
 
 } // namespace

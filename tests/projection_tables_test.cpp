@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ViewWindow,
                                            WindowCase{320, 240, 20, 320, 200, 0, 0},
                                            WindowCase{320, 240, 21, 320, 240, 0, 0},
                                            WindowCase{640, 480, 20, 640, 400, 0, 0},
-                                           WindowCase{640, 480, 21, 640, 480, 0, 0}));
+                                           WindowCase{640, 480, 21, 640, 480, 0, 0},
+                                           // Odd sizes from the command line: the full view
+                                           // keeps to the screen's top.
+                                           WindowCase{330, 241, 21, 320, 240, 5, 0},
+                                           WindowCase{330, 241, 20, 320, 200, 5, 0}));
 
 TEST(Projection, SizeNineteenOnTheDefaultScreen)
 {

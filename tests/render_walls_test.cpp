@@ -315,6 +315,128 @@ TEST_F(RenderWalls, PushWallTrailingFaceSeenThroughTheGapItLeft)
     EXPECT_GT(seen, 3);
 }
 
+// A moving block in every direction and at two offsets, seen from around it
+// and from inside the tile it is leaving, against a floating-point ray
+// march that treats it as a solid unit square at its offset.
+TEST_F(RenderWalls, PushWallBlockMatchesAFloatingPointRayMarch)
+{
+    struct View {
+        double x, y;
+        int angle;
+    };
+    const int bx = 20, by = 20; // the tile the block is leaving
+    for (int dir = 0; dir < 4; dir++)
+        for (int pos : {8, 40}) {
+            const double ox = bx + dirs[dir][0] * pos / 64.0, oy = by + dirs[dir][1] * pos / 64.0;
+            // Around the block, and inside its old tile behind it.
+            std::vector<View> views = {{16.5, 17.5, 315}, {24.5, 23.5, 135}, {23.7, 16.2, 225}, {16.2, 23.9, 45}};
+            // Looking along the motion from just behind the block: the focal
+            // point lies in the tile the block is leaving.
+            if (pos == 40)
+                views.push_back({bx + 0.5 - dirs[dir][0] * 0.1, by + 0.5 - dirs[dir][1] * 0.1,
+                                 (90 * (4 - dir) + 90 + 10) % 360});
+            for (const View &v : views) {
+                ClearLevel(v.x, v.y, v.angle);
+                for (int i = 10; i <= 30; i++) {
+                    tilemap[i][10] = tilemap[i][30] = 1;
+                    tilemap[10][i] = tilemap[30][i] = 1;
+                }
+                tilemap[bx][by] = tilemap[bx + dirs[dir][0]][by + dirs[dir][1]] = PWALLTILE_MARK;
+                pwallx = bx;
+                pwally = by;
+                pwalldir = (uint8_t)dir;
+                pwallpos = (uint16_t)pos;
+                pwalltile = 3;
+                DrawWalls(buf);
+                const bool inside = focaltx == bx && focalty == by;
+
+                int checked = 0, bad = 0, blockhits = 0;
+                for (int col = 0; col < viewwidth; col++) {
+                    const double phi = RayAngle(col);
+                    const double dx = cos(phi), dy = -sin(phi);
+                    const double px = ViewX(), py = ViewY();
+                    // The block as a box.
+                    double tb = 1e9;
+                    bool bvert = false;
+                    {
+                        double t0 = -1e9, t1 = 1e9;
+                        bool v0 = false;
+                        double txa = (ox - px) / dx, txb = (ox + 1 - px) / dx;
+                        if (txa > txb)
+                            std::swap(txa, txb);
+                        double tya = (oy - py) / dy, tyb = (oy + 1 - py) / dy;
+                        if (tya > tyb)
+                            std::swap(tya, tyb);
+                        t0 = std::max(txa, tya);
+                        v0 = txa > tya;
+                        t1 = std::min(txb, tyb);
+                        if (t0 < t1 && t0 > 0) {
+                            tb = t0;
+                            bvert = v0;
+                        } else if (t0 < t1 && t0 <= 0 && t1 > 0) {
+                            tb = -1; // starts inside: not a view we make
+                        }
+                    }
+                    // The room's walls.
+                    int tx = (int)floor(px), ty = (int)floor(py);
+                    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+                    const double ddx = fabs(1 / dx), ddy = fabs(1 / dy);
+                    double tmx = (dx > 0 ? tx + 1 - px : px - tx) * ddx;
+                    double tmy = (dy > 0 ? ty + 1 - py : py - ty) * ddy;
+                    double tw;
+                    bool wvert;
+                    for (;;) {
+                        if (tmx < tmy) {
+                            tx += sx;
+                            tw = tmx;
+                            tmx += ddx;
+                            wvert = true;
+                        } else {
+                            ty += sy;
+                            tw = tmy;
+                            tmy += ddy;
+                            wvert = false;
+                        }
+                        if (tilemap[tx][ty] == 1)
+                            break;
+                    }
+                    ASSERT_GE(tb, 0);
+                    const bool block = tb < tw;
+                    const double t = block ? tb : tw;
+                    const bool vert = block ? bvert : wvert;
+                    const double hx = px + dx * t, hy = py + dy * t;
+                    const double along = vert ? hy - (block ? oy : floor(hy)) : hx - (block ? ox : floor(hx));
+                    const double frac = along - floor(along);
+                    if (frac < 0.02 || frac > 0.98 || fabs(tb - tw) < 0.05)
+                        continue; // an edge or a corner
+                    const int c = (int)(frac * 64);
+                    const int expcol = vert ? (dx > 0 ? c : 63 - c) : (dy < 0 ? c : 63 - c);
+                    const int code = block ? 3 : 1;
+                    const int exppage = vert ? vertwall[code] : horizwall[code];
+                    const int expheight = ExpectedHeight(hx, hy);
+                    const double cf = frac * 64 - c;
+                    checked++;
+                    blockhits += block;
+                    if (Page(col) != exppage || fabs(wallheight[col] - expheight) > std::max(2.0, expheight * 0.02) ||
+                        (cf > 0.1 && cf < 0.9 && TexColumn(col) != expcol)) {
+                        bad++;
+                        ADD_FAILURE() << "dir " << dir << " pos " << pos << " view " << v.x << "," << v.y << " angle "
+                                      << v.angle << " column " << col << (block ? " block" : " wall") << ": page "
+                                      << Page(col) << " want " << exppage << ", height " << wallheight[col]
+                                      << " want " << expheight << ", texture " << TexColumn(col) << " want "
+                                      << expcol;
+                        if (bad > 5)
+                            return;
+                    }
+                }
+                EXPECT_GT(checked, viewwidth / 2);
+                EXPECT_GT(blockhits, inside ? viewwidth / 2 : 20);
+                if (v.x == bx + 0.5 - dirs[dir][0] * 0.1 && v.y == by + 0.5 - dirs[dir][1] * 0.1)
+                    EXPECT_TRUE(inside) << dir;
+            }
+        }
+}
+
 TEST_F(RenderWalls, TheMapEdgeDrawsTheFacesOfCodeZero)
 {
     // Leaving across the east edge from a vertical check.
@@ -354,6 +476,14 @@ TEST_F(RenderWalls, ColumnAnglesWrapOnceIntoAFullTurn)
     // (read from the north end of the face) falls towards the left.
     EXPECT_LT(TexColumn(140), TexColumn(151));
     EXPECT_GT(TexColumn(165), TexColumn(152));
+
+    // An angle beyond a whole turn (from a damaged saved game) is seen as
+    // the same direction.
+    std::vector<int32_t> heights(wallheight, wallheight + viewwidth);
+    player->angle = 720;
+    DrawWalls(buf);
+    EXPECT_EQ(std::vector<int32_t>(wallheight, wallheight + viewwidth), heights);
+    EXPECT_EQ(midangle, 0);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ enum {
     FX_ZERO = 40,       // zero length
     FX_BADINST = 42,    // no sustain/release on either operator
 };
-enum { SONG_A = 0, SONG_NOLENGTH, SONG_ALLZERO, SONG_KEYS, SONG_LONG };
+enum { SONG_A = 0, SONG_NOLENGTH, SONG_ALLZERO, SONG_KEYS, SONG_LONG, SONG_HUGE };
 
 std::vector<Bytes> Chunks()
 {
@@ -129,6 +129,11 @@ std::vector<Bytes> Chunks()
     for (int i = 0; i < 40; i++)
         lng.push_back({0x40 + (i & 15), i, 1});
     c[STARTMUSIC + SONG_LONG] = Song(lng);
+    // No length word and 65540 bytes of events: one event more than 64 KiB.
+    std::vector<Event> huge = {{0x00, 0x00, 1}};
+    for (int i = 1; i < 65540 / 4; i++)
+        huge.push_back({0x60, i & 0xFF, 1});
+    c[STARTMUSIC + SONG_HUGE] = Song(huge, false);
     return c;
 }
 
@@ -246,6 +251,13 @@ TEST_F(SoundAdlib, ModeChangesSilenceChannelZero)
     SD_SetSoundMode(sdm_AdLib);
     EXPECT_EQ(SoundMode, sdm_PC);
     EXPECT_EQ(SoundTable, &audiosegs[STARTPCSOUNDS]);
+
+    // Nor music or digitized sound without their devices.
+    EXPECT_FALSE(SD_SetMusicMode(smm_AdLib));
+    EXPECT_EQ(MusicMode, smm_Off);
+    SoundBlasterPresent = false;
+    SD_SetDigiDevice(sds_SoundBlaster);
+    EXPECT_EQ(DigiMode, sds_Off);
 
     ChildResult r = RunChild([] { SD_SetSoundMode((SDMode)3); });
     EXPECT_EQ(r.status, 1);
@@ -411,6 +423,21 @@ TEST_F(SoundAdlib, SongWithoutLengthWordStartsAtItsFirstByte)
     writes.clear();
     Mix(90);
     std::vector<ChipWrite> expect = {{0x00, 0x00, 0}, {0x40, 0x3F, 75}};
+    EXPECT_EQ(Writes(), expect);
+}
+
+TEST_F(SoundAdlib, SongLengthIsSixteenBitsInTheSecondGame)
+{
+    SD_SetMusicMode(smm_AdLib);
+    SD_StartMusic(STARTMUSIC + SONG_HUGE);
+    writes.clear();
+    Mix(30);
+#if QD_SECOND_GAME
+    // 65540 modulo 65536: the song is its first event alone.
+    std::vector<ChipWrite> expect = {{0x00, 0x00, 0}, {0x00, 0x00, 15}};
+#else
+    std::vector<ChipWrite> expect = {{0x00, 0x00, 0}, {0x60, 0x01, 15}};
+#endif
     EXPECT_EQ(Writes(), expect);
 }
 

@@ -411,7 +411,7 @@ TEST(Startup, BuiltInDataGetsAsFarAsTheStartUpIsBuilt)
 #else
     std::string dir = std::string(KORVATH_DATA_DIR) + "/hv1";
 #endif
-    ChildResult r = RunMainIn(dir, {"--windowed"});
+    ChildResult r = RunMainIn(dir, {"--windowed", "--nowait"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Start-up ends here"), std::string::npos) << r.out;

@@ -129,7 +129,7 @@ const std::vector<uint8_t> &RampTable(Ramp r)
         Run(212, 192),                       // skin
         Run(254, 239),                       // teal
         Run(87, 80),                         // olive
-        {227, 228, 232, 2, 3, 122, 121, 120}, // steel blue-green (unused mostly)
+        Run(31, 20),                         // dark steel greys
     };
     return t[r];
 }

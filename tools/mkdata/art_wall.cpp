@@ -360,8 +360,8 @@ void DrawCode(Canvas &c, int code, float dk)
     case 7: Planks(c, 14, dk); Portrait(c, 15); break;
     case 8: Bricks(c, R_Red, 16, dk); break;
     case 9: Bricks(c, R_Red, 16, dk); Crest(c, R_Blue, Shade(R_Yellow, 0.9f)); break;
-    case 10: Plates(c, R_Teal, 0.5f, dk); break;
-    case 11: Plates(c, R_Teal, 0.5f, dk); Hazard(c); break;
+    case 10: Plates(c, R_Grey, 0.4f, dk); break;
+    case 11: Plates(c, R_Grey, 0.4f, dk); Hazard(c); break;
     case 12: Rock(c, R_Brown, 17, dk); break;
     case 13: Rock(c, R_Brown, 17, dk); Vines(c, 18); break;
     case 14: Tiles(c, R_Purple, dk); break;

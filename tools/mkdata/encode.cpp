@@ -269,13 +269,17 @@ bool OrrelDecode(const uint8_t* src, size_t srcLen, size_t outBytes,
 
 Bytes EncodeMapPlane(const std::vector<uint16_t>& plane, uint16_t tag, bool literalOnly)
 {
-    std::vector<uint16_t> stage = {8192};
     std::vector<uint16_t> rlew = RlewEncode(plane, tag);
-    stage.insert(stage.end(), rlew.begin(), rlew.end());
+    std::vector<uint16_t> stage;
+    stage.reserve(rlew.size() + 1);
+    stage.push_back(8192);
+    for (uint16_t w : rlew) stage.push_back(w);
     Bytes orrel = OrrelEncode(stage, literalOnly);
     size_t e = stage.size() * 2;
-    Bytes out = {(uint8_t)(e & 0xFF), (uint8_t)(e >> 8)};
-    out.insert(out.end(), orrel.begin(), orrel.end());
+    Bytes out(2 + orrel.size());
+    out[0] = (uint8_t)(e & 0xFF);
+    out[1] = (uint8_t)(e >> 8);
+    std::copy(orrel.begin(), orrel.end(), out.begin() + 2);
     return out;
 }
 
