@@ -738,6 +738,13 @@ static void CheckStartLevelEpisode(void)
         Quit("Level %i is not part of this data set (episodes 1 to %i)!", param_velklevel,
              6 - numEpisodesMissing);
 }
+
+// Once the map header is read: the start level's map must be in it.
+static void CheckStartLevelMap(void)
+{
+    if (param_velklevel != -1 && !mapheaderseg[param_velklevel])
+        Quit("Level %i is not part of this data set (no such map)!", param_velklevel);
+}
 #endif
 
 int QdMain(int argc, char **argv)
@@ -763,6 +770,9 @@ int QdMain(int argc, char **argv)
     PM_Startup();
     SD_Startup();
     CA_Startup();
+#if !QD_SECOND_GAME
+    CheckStartLevelMap();
+#endif
     US_Startup();
     InitDigiMap();
     ReadConfig();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "child.h"
+#include "mkdata/mkdata.h"
 #include "hv_main.h"
 #include "qd_ca.h"
 
@@ -402,6 +403,22 @@ TEST(Startup, SecondGameReportsALoadedModule)
 } // namespace
 
 namespace {
+
+#if !QD_SECOND_GAME
+// The map header is read after the command line: a start level whose map it
+// lacks is refused then, before the sign-on is finished.
+TEST(Startup, StartLevelWithoutAMapIsRefusedOnceTheMapHeaderIsRead)
+{
+    std::string dir = MakeTempDir("nomap");
+    ASSERT_TRUE(mk::WriteSet(dir, mk::SetId::HV1));
+    std::string head = ReadFileBytes(dir + "/maphead.hv1");
+    WriteFileBytes(dir + "/maphead.hv1", head.substr(0, 2 + 4 * 5)); // maps 0..4 only
+    ChildResult r = RunMainIn(dir, {"--velklevel", "7", "--nowait"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Level 7 is not part of this data set (no such map)!\n[pause 1600]\n"), std::string::npos)
+        << r.out;
+}
+#endif
 
 // On the built-in data the start-up runs through every manager built so far.
 TEST(Startup, BuiltInDataGetsAsFarAsTheStartUpIsBuilt)
