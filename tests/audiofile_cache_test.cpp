@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "child.h"
 #include "hv_main.h"
 #include "mkdata/mkdata.h"
@@ -13,18 +14,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
-void Put16(Bytes &b, uint32_t v)
-{
-    b.push_back((uint8_t)v);
-    b.push_back((uint8_t)(v >> 8));
-}
-void Put32(Bytes &b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 Bytes PcSound(uint32_t length, uint16_t priority)
 {

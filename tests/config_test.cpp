@@ -5,6 +5,7 @@
 #include <string>
 using namespace std::string_literals;
 
+#include "bytes.h"
 #include "child.h"
 #include "hv_main.h"
 #include "hv_menu.h"
@@ -26,11 +27,6 @@ constexpr size_t CONFIGSIZE = 724;
 #endif
 constexpr size_t MODES = 2 + 7 * sizeof(highscorestruct);
 
-void Put32(std::string &s, size_t at, int32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        s[at + i] = (char)((v >> (8 * i)) & 0xFF);
-}
 
 class Config : public ::testing::Test {
   protected:
@@ -113,8 +109,8 @@ TEST_F(Config, StoredValuesAreClamped)
     };
     for (auto &c : cases) {
         std::string file = Written();
-        Put32(file, CONFIGSIZE - 8, c.view);
-        Put32(file, CONFIGSIZE - 4, c.mouse);
+        Set32(file, CONFIGSIZE - 8, c.view);
+        Set32(file, CONFIGSIZE - 4, c.mouse);
         ChildResult r = ReadInChild(file);
         EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
     }
@@ -149,7 +145,7 @@ TEST_F(Config, BindingsOutsideTheirTablesAreRefused)
     };
     for (auto &c : cases) {
         std::string file = Written();
-        Put32(file, c.at, c.value);
+        Set32(file, c.at, c.value);
         ChildResult r = ReadInChild(file);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.message);

@@ -6,7 +6,6 @@
 #include "map_fixture.h"
 #include "qd_ca.h"
 
-using fixture::Bytes;
 using fixture::Words;
 
 namespace {
@@ -289,8 +288,8 @@ TEST_F(MapFile, PlaneBeyondTheFileIsRefused)
     maps[0] = fixture::Store(Pattern(6), kTag);
     Write(maps);
     Bytes head;
-    fixture::Put16(head, kTag);
-    fixture::Put32(head, 1u << 20);
+    Put16(head, kTag);
+    Put32(head, 1u << 20);
     WriteFileBytes(dir + "/maphead.tst", std::string(head.begin(), head.end()));
     ChildResult r = Load(0);
     EXPECT_EQ(r.status, 1);

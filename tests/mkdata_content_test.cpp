@@ -81,8 +81,12 @@ TEST(MkdataContent, PicturesArePlanarSizedAndFitWhereTheyAreDrawn)
             int x = p.x & ~7;
             EXPECT_LE(x + im.w, 320);
             EXPECT_LE(p.y + im.h, 200);
-            if (p.maxw >= 0) EXPECT_LE(im.w, p.maxw);
-            if (p.maxh >= 0) EXPECT_LE(im.h, p.maxh);
+            if (p.maxw >= 0) {
+                EXPECT_LE(im.w, p.maxw);
+            }
+            if (p.maxh >= 0) {
+                EXPECT_LE(im.h, p.maxh);
+            }
         }
 }
 
@@ -130,8 +134,9 @@ TEST(MkdataContent, FontsCoverEveryCharacterTheGamePrints)
             EXPECT_GT(f.width[ch], 0);
             EXPECT_LE(f.width[ch], 127);
             ASSERT_EQ(f.glyph[ch].size(), (size_t)f.width[ch] * f.height);
-            if (ch != ' ')
+            if (ch != ' ') {
                 EXPECT_TRUE(std::any_of(f.glyph[ch].begin(), f.glyph[ch].end(), [](uint8_t v) { return v != 0; }));
+            }
         }
         for (int ch = 0; ch < 256; ch++) bytes += f.glyph[ch].size();
         EXPECT_LE(bytes, 32767u); // glyph locations are 16-bit signed
@@ -317,7 +322,9 @@ TEST(MkdataContent, ArtAvoidsThePaletteEntriesTheBuildsDisagreeOn)
     for (int s = 0; s < SpriteCount(kGame); s++) {
         Sprite sp = ArtSprite(kGame, s);
         for (int i = 0; i < 4096; i++)
-            if (sp.mask[i]) EXPECT_TRUE(sp.px[i] != 166 && sp.px[i] != 167) << "sprite " << s;
+            if (sp.mask[i]) {
+                EXPECT_TRUE(sp.px[i] != 166 && sp.px[i] != 167) << "sprite " << s;
+            }
     }
     EXPECT_TRUE(clean(ArtTiles8(kGame)));
 }

@@ -95,7 +95,9 @@ TEST(MkdataOrrel, HandMadeStreamsDecodeAsTheExpanderDoes)
         std::vector<uint16_t> out;
         bool ok = mk::OrrelDecode(c.stream.data(), c.stream.size(), c.outBytes, &out);
         EXPECT_EQ(ok, c.ok) << c.what;
-        if (c.ok) EXPECT_EQ(out, c.words) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(out, c.words) << c.what;
+        }
     }
 }
 
@@ -126,7 +128,9 @@ TEST(MkdataOrrel, EncoderUsesNearAndFarCopiesAndEscapes)
         }
         EXPECT_EQ(escapes, 2);
         EXPECT_EQ(near > 0 && far > 0, !literal);
-        if (literal) EXPECT_EQ(near + far, 0);
+        if (literal) {
+            EXPECT_EQ(near + far, 0);
+        }
     }
 }
 

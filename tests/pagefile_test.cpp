@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "child.h"
 #include "hv_main.h"
 #include "qd_ca.h"
@@ -17,16 +18,6 @@ struct Page {
     int storedLength = -1; // -1: the real length
 };
 
-void Put16(std::string &s, uint32_t v)
-{
-    s += (char)(v & 0xFF);
-    s += (char)((v >> 8) & 0xFF);
-}
-void Put32(std::string &s, uint32_t v)
-{
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
 
 // A page file laid out the ordinary way: pages in order, without gaps.
 std::string BuildPageFile(const std::vector<Page> &pages, uint16_t spriteStart, uint16_t soundStart)
@@ -189,8 +180,7 @@ TEST_F(PageFile, MissingFileCannotBeOpened)
 
 std::string SetU32(std::string file, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        file[at + i] = (char)((v >> (8 * i)) & 0xFF);
+    Set32(file, at, v);
     return file;
 }
 

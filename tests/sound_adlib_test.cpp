@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "child.h"
 #include "hv_main.h"
 #include "mkdata/mkdata.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
 struct ChipWrite {
     int reg, val;
@@ -44,16 +44,6 @@ void RecUpdate(int chip, int16_t *buf, int n)
     renders.push_back(n);
 }
 
-void Put16(Bytes &b, uint32_t v)
-{
-    b.push_back((uint8_t)v);
-    b.push_back((uint8_t)(v >> 8));
-}
-void Put32(Bytes &b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 const uint8_t kInst[16] = {0x21, 0x31, 0x10, 0x11, 0xF4, 0xF5, 0x44, 0x45, 1, 2, 9, 9, 9, 9, 9, 9};
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "child.h"
 #include "hv_main.h"
 #include "qd_ca.h"
@@ -16,48 +17,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
-void Put16(Bytes &b, uint32_t v)
-{
-    b.push_back((uint8_t)v);
-    b.push_back((uint8_t)(v >> 8));
-}
-void Put32(Bytes &b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
-// One wall page, no sprites, then the sound pages and the info page.
-Bytes PageFile(const std::vector<Bytes> &soundpages, const Bytes &info)
-{
-    std::vector<Bytes> pages;
-    pages.push_back(Bytes(4096, 1));
-    pages.insert(pages.end(), soundpages.begin(), soundpages.end());
-    pages.push_back(info);
-    uint32_t n = (uint32_t)pages.size();
-    Bytes f;
-    Put16(f, n);
-    Put16(f, 1);
-    Put16(f, 1);
-    uint32_t pos = 6 + 6 * n;
-    for (const Bytes &p : pages) {
-        Put32(f, p.empty() ? 0 : pos);
-        pos += (uint32_t)p.size();
-    }
-    for (const Bytes &p : pages)
-        Put16(f, (uint32_t)p.size() & 0xFFFF);
-    for (const Bytes &p : pages)
-        f.insert(f.end(), p.begin(), p.end());
-    return f;
-}
 
-void AddInfo(Bytes &info, uint32_t start, uint32_t length)
-{
-    Put16(info, start);
-    Put16(info, length & 0xFFFF);
-}
 
 void LoadPages(const Bytes &file)
 {
@@ -77,8 +39,8 @@ void StartSound(int rate = 11025)
     std::vector<Bytes> pages = {Bytes(7042, 200), Bytes(100, 100), Bytes(70, 50), Bytes(4000, 255)};
     Bytes info;
     for (int i = 0; i < 4; i++)
-        AddInfo(info, i, (uint32_t)pages[i].size());
-    LoadPages(PageFile(pages, info));
+        AddSoundInfo(info, i, (uint32_t)pages[i].size());
+    LoadPages(SoundPageFile(pages, info));
     param_samplerate = rate;
     param_audiobuffer = 128;
     SD_Startup();
@@ -230,9 +192,9 @@ TEST(SoundDigiChild, ListTakesLengthsFromInfoAndSpans)
                 pages.push_back(Bytes(n, 128));
             Bytes info;
             for (auto &e : c.entries)
-                AddInfo(info, (uint32_t)e.first, (uint32_t)e.second);
+                AddSoundInfo(info, (uint32_t)e.first, (uint32_t)e.second);
             snprintf(extension, sizeof(extension), "tst");
-            LoadPages(PageFile(pages, info));
+            LoadPages(SoundPageFile(pages, info));
             SDL_SetupDigi();
             printf("n=%d", NumDigi);
             for (int i = 0; i < NumDigi; i++)

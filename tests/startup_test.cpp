@@ -14,16 +14,22 @@ namespace {
 
 // Runs CheckParameters in a child and prints the settings it left, so a case
 // can check both what was printed and what was stored.
+// Runs a program entry with the program name and args as its command line.
+template <typename Entry> void CallWithArgs(Entry entry, std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    std::string prog = "korvath";
+    argv.push_back(&prog[0]);
+    for (auto &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    entry((int)args.size() + 1, argv.data());
+}
+
 ChildResult ParseInChild(std::vector<std::string> args)
 {
     return RunChild([&] {
-        std::vector<char *> argv;
-        std::string prog = "korvath";
-        argv.push_back(&prog[0]);
-        for (auto &a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        CheckParameters((int)args.size() + 1, argv.data());
+        CallWithArgs(CheckParameters, args);
         printf("[debug=%d diff=%d level=%d nowait=%d full=%d res=%ux%u bits=%d dbl=%d vbls=%d joy=%d hat=%d "
                "rate=%d buf=%d ignore=%d]\n",
                param_debugmode, param_difficulty, param_velklevel, param_nowait, fullscreen, screenWidth,
@@ -255,6 +261,7 @@ TEST_F(QuitTest, BeforeTheGraphicsHeaderEveryQuitEndsWithStatus1)
 
 TEST_F(QuitTest, AfterTheGraphicsHeaderACleanQuitEndsWithStatus0)
 {
+    ScopedCwd cwd(MakeTempDir("cleanquit")); // the clean quit writes the configuration here
     auto withHeader = [] { pictable = (picsizestruct *)calloc(1, sizeof(picsizestruct)); };
     ChildResult clean = RunChild([&] {
         withHeader();
@@ -299,15 +306,7 @@ ChildResult RunMainIn(const std::string &dir, std::vector<std::string> args)
 {
     ScopedCwd cwd(dir);
     QuitDelay = [](Uint32 ms) { printf("[pause %u]\n", ms); };
-    return RunChild([&] {
-        std::vector<char *> argv;
-        std::string prog = "korvath";
-        argv.push_back(&prog[0]);
-        for (auto &a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        QdMain((int)args.size() + 1, argv.data());
-    });
+    return RunChild([&] { CallWithArgs(QdMain, args); });
 }
 
 #if !QD_SECOND_GAME

@@ -5,18 +5,6 @@
 
 namespace fixture {
 
-void Put16(Bytes &b, uint16_t v)
-{
-    b.push_back(v & 0xFF);
-    b.push_back(v >> 8);
-}
-
-void Put32(Bytes &b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
 void Level::Box(uint16_t wall, uint16_t area)
 {
     for (int y = 0; y < 64; y++)

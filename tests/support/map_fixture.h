@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
+
 namespace fixture {
 
-using Bytes = std::vector<uint8_t>;
 using Words = std::vector<uint16_t>;
 
 // A level's two planes, tile (x, y) at y * 64 + x.
@@ -49,8 +50,6 @@ void WriteMapFiles(const std::string &dir, const std::string &ext,
 // bytes each: silent sounds, for level set-ups that cache the effects.
 void WriteSilentAudioFiles(const std::string &dir, const std::string &ext, int chunks, int chunkbytes);
 
-void Put16(Bytes &b, uint16_t v);
-void Put32(Bytes &b, uint32_t v);
 
 }
 

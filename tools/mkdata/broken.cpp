@@ -18,7 +18,6 @@ const char* BrokenName(Broken b)
 namespace {
 void Set16(Bytes& b, size_t at, uint32_t v) { b[at] = v & 0xFF; b[at + 1] = (v >> 8) & 0xFF; }
 void Set32(Bytes& b, size_t at, uint32_t v) { Set16(b, at, v & 0xFFFF); Set16(b, at + 2, v >> 16); }
-uint32_t U32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24; }
 }
 
 bool WriteBrokenSet(const std::string& dir, SetId set, Broken b)

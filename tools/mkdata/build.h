@@ -42,6 +42,11 @@ std::string LintDemo(const Bytes& demo, const std::vector<MapPlanes>& maps, Game
 std::string LintSprite(const Bytes& page);
 std::string LintPicturePlacement(Game game, const Bytes& pictable);
 
+// Reading back: little-endian words of a file image, and messages.
+inline uint16_t U16(const Bytes& b, size_t at) { return (uint16_t)(b[at] | b[at + 1] << 8); }
+inline uint32_t U32(const Bytes& b, size_t at) { return U16(b, at) | (uint32_t)U16(b, at + 2) << 16; }
+std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 // Plane helpers.
 inline bool IsAreaCode(uint16_t c) { return c >= 107 && c <= 143; }
 inline bool IsWallCode(uint16_t c) { return c >= 1 && c <= 63; }

@@ -8,8 +8,6 @@
 
 namespace mk {
 
-namespace {
-
 std::string Fmt(const char* fmt, ...)
 {
     char buf[512];
@@ -20,8 +18,9 @@ std::string Fmt(const char* fmt, ...)
     return buf;
 }
 
-uint16_t U16(const Bytes& b, size_t at) { return (uint16_t)(b[at] | b[at + 1] << 8); }
-uint32_t U32(const Bytes& b, size_t at) { return U16(b, at) | (uint32_t)U16(b, at + 2) << 16; }
+namespace {
+
+
 
 #define FAIL_IF(cond, ...) do { if (cond) return Fmt(__VA_ARGS__); } while (0)
 

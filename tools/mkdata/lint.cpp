@@ -10,18 +10,8 @@ namespace mk {
 
 namespace {
 
-std::string Fmt(const char* fmt, ...)
-{
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
 #define FAIL_IF(cond, ...) do { if (cond) return Fmt(__VA_ARGS__); } while (0)
 
-uint16_t U16(const Bytes& b, size_t at) { return (uint16_t)(b[at] | b[at + 1] << 8); }
 
 bool BlockingStatic(Game g, uint16_t c)
 {
