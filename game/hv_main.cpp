@@ -288,9 +288,10 @@ static void SetExtension(const char *ext)
     snprintf(extension, sizeof(extension), "%s", ext);
     snprintf(graphext, sizeof(graphext), "%s", ext);
     snprintf(audioext, sizeof(audioext), "%s", ext);
-    strcat(configname, extension);
-    strcat(SaveName, extension);
-    strcat(demoname, extension);
+    // Built from the bases each time, so a second call cannot run past the names.
+    snprintf(configname, sizeof(configname), "config.%s", extension);
+    snprintf(SaveName, sizeof(SaveName), "savegam?.%s", extension);
+    snprintf(demoname, sizeof(demoname), "DEMO?.%s", extension);
 }
 
 void CheckForEpisodes(void)

@@ -236,6 +236,27 @@ INSTANTIATE_TEST_SUITE_P(FirstGame, DataSetChoice,
                                            EpisodeCase{{}, "", 0}));
 #endif
 
+TEST(DataSet, ChoosingTwiceKeepsTheFileNames)
+{
+    std::string dir = MakeTempDir("episodes_twice");
+#if QD_SECOND_GAME
+    WriteFileBytes(dir + "/vswap.kvd", "x");
+#else
+    WriteFileBytes(dir + "/vswap.hv1", "x");
+#endif
+    ScopedCwd cwd(dir);
+    ChildResult r = RunChild([] {
+        CheckForEpisodes();
+        CheckForEpisodes();
+        printf("%s %s %s", configname, SaveName, demoname);
+    });
+#if QD_SECOND_GAME
+    EXPECT_EQ(r.out, "config.kvd savegam?.kvd DEMO?.kvd");
+#else
+    EXPECT_EQ(r.out, "config.hv1 savegam?.hv1 DEMO?.hv1");
+#endif
+}
+
 // --- Quit -------------------------------------------------------------------
 
 class QuitTest : public ::testing::Test {
