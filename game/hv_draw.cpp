@@ -4,7 +4,12 @@
 
 #include <SDL.h>
 
+#include "hv_act2.h"
+#include "hv_agent.h"
+#include "hv_game.h"
+#include "qd_in.h"
 #include "qd_pm.h"
+#include "qd_us_1.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
 
@@ -296,70 +301,53 @@ void HitHorizDoor(void)
     HitDoor(0, xintercept);
 }
 
-// The ray leaves the map: the edge is drawn with the faces of code 0.
-static void LeaveMapFromVertical(void)
+// The ray leaves the map: the edge is drawn with the faces of code 0. The
+// axis whose grid line the ray crossed is "across", the other "along".
+static void ClampToMapEdge(int16_t &acrossTile, int32_t &acrossIntercept, int16_t &alongTile,
+                           int32_t &alongIntercept)
 {
+    const int32_t edge = 64 << TILESHIFT;
 #if !QD_SECOND_GAME
-    if (xtile < 0) {
-        xtile = 0;
-        xintercept = 0;
-    } else if (xtile > 63) {
-        xintercept = 64 << TILESHIFT;
-        xtile = 63;
+    if (acrossTile < 0) {
+        acrossTile = 0;
+        acrossIntercept = 0;
+    } else if (acrossTile > 63) {
+        acrossIntercept = edge;
+        acrossTile = 63;
     } else {
-        xtile = (int16_t)(xintercept >> TILESHIFT);
+        acrossTile = (int16_t)(acrossIntercept >> TILESHIFT);
     }
-    if (yintercept < 0) {
-        yintercept = 0;
-        ytile = 0;
-    } else if (yintercept >= (64 << TILESHIFT)) {
-        yintercept = 64 << TILESHIFT;
-        ytile = 63;
+    if (alongIntercept < 0) {
+        alongIntercept = 0;
+        alongTile = 0;
+    } else if (alongIntercept >= edge) {
+        alongIntercept = edge;
+        alongTile = 63;
     }
 #else
-    if (xtile < 0)
-        xintercept = 0;
-    else if (xtile > 63)
-        xintercept = 64 << TILESHIFT;
-    if (yintercept < 0)
-        yintercept = 0;
-    else if (yintercept >= (64 << TILESHIFT))
-        yintercept = 64 << TILESHIFT;
+    // The second build keeps the tiles where the ray left them.
+    (void)alongTile;
+    if (acrossTile < 0)
+        acrossIntercept = 0;
+    else if (acrossTile > 63)
+        acrossIntercept = edge;
+    if (alongIntercept < 0)
+        alongIntercept = 0;
+    else if (alongIntercept >= edge)
+        alongIntercept = edge;
 #endif
     tilehit = 0;
+}
+
+static void LeaveMapFromVertical(void)
+{
+    ClampToMapEdge(xtile, xintercept, ytile, yintercept);
     HitHorizWall();
 }
 
 static void LeaveMapFromHorizontal(void)
 {
-#if !QD_SECOND_GAME
-    if (ytile < 0) {
-        ytile = 0;
-        yintercept = 0;
-    } else if (ytile > 63) {
-        yintercept = 64 << TILESHIFT;
-        ytile = 63;
-    } else {
-        ytile = (int16_t)(yintercept >> TILESHIFT);
-    }
-    if (xintercept < 0) {
-        xintercept = 0;
-        xtile = 0;
-    } else if (xintercept >= (64 << TILESHIFT)) {
-        xintercept = 64 << TILESHIFT;
-        xtile = 63;
-    }
-#else
-    if (ytile < 0)
-        yintercept = 0;
-    else if (ytile > 63)
-        yintercept = 64 << TILESHIFT;
-    if (xintercept < 0)
-        xintercept = 0;
-    else if (xintercept >= (64 << TILESHIFT))
-        xintercept = 64 << TILESHIFT;
-#endif
-    tilehit = 0;
+    ClampToMapEdge(ytile, yintercept, xtile, xintercept);
     HitVertWall();
 }
 
@@ -769,8 +757,8 @@ void ThreeDRefresh(void)
         DrawScaleds();
         DrawPlayerWeapon();
 
-        // The status bar over a full-screen view while Tab is held comes
-        // with the play screen (ShowActStatus).
+        if (Keyboard[SDLK_TAB] && viewsize == 21 && gamestate.weapon != -1)
+            ShowActStatus();
 
         VL_UnlockSurface(screenBuffer);
         vbuf = NULL;
@@ -785,7 +773,16 @@ void ThreeDRefresh(void)
         fizzlein = false;
         lasttimecount = DrawTimeCount();
     } else {
-        // The frame-rate figure is printed once the text services exist.
+        if (fpscounter) {
+            fontnumber = 0;
+            fontcolor = 7;
+            backcolor = 127;
+            PrintX = 4;
+            PrintY = 1;
+            VWB_Bar(0, 0, 50, 10, bordercol);
+            US_PrintSigned(fps);
+            US_Print(" fps");
+        }
         SDL_BlitSurface(screenBuffer, NULL, screen, NULL);
 #if QD_SECOND_GAME
         SDL_UpdateRect(screen, 0, 0, 0, 0);
@@ -1014,8 +1011,7 @@ void DrawScaleds(void)
             continue;
         if (TransformTile(statptr->cellx, statptr->celly, &visptr->viewx, &visptr->viewheight) &&
             (statptr->flags & 0x02)) {
-            // Pick-ups within reach go to GetBonus here once the status
-            // bar's pick-up handling exists; until then they are only drawn.
+            GetBonus(statptr);
             if (statptr->shape == -1)
                 continue;
         }
@@ -1073,8 +1069,9 @@ void DrawPlayerWeapon(void)
 {
 #if !QD_SECOND_GAME
     if (gamestate.victoryflag) {
-        // The blinking death-camera marker (sprite SPR_DEATHCAM, drawn while
-        // the player is in s_deathcam) comes with the state tables.
+        // The replay's marker blinks, 32 tics on and 32 off.
+        if (player->state == &s_deathcam && (DrawTimeCount() & 32))
+            SimpleScaleShape(viewwidth / 2, SPR_DEATHCAM, viewheight + 1);
         return;
     }
 #endif

@@ -6,6 +6,50 @@
 
 void SetupGameLevel(void);
 
+/*
+=============================================================================
+
+                        GAME LOOP, PLAY SCREEN, DEATH
+
+=============================================================================
+*/
+
+extern const int32_t ElevatorBackTo[6];
+extern byte bordercol;       // colour around the view window
+#if QD_SECOND_GAME
+// Where the level-ending special item was taken; play goes on there.
+extern bool specialitemflag;
+extern int32_t specialitemx, specialitemy, specialitemangle;
+#endif
+
+void NewGame(int difficulty, int episode);
+void GameLoop(void);
+void Died(void);
+void DrawPlayScreen(void);
+void DrawPlayBorder(void);
+void DrawPlayBorderSides(void);
+void DrawStatusBorder(byte color);
+void ShowActStatus(void);
+
+/*
+=============================================================================
+
+                                 DEMOS
+
+=============================================================================
+*/
+
+constexpr int MAXDEMOSIZE = 8192;
+constexpr int NUMDEMOS = QD_SECOND_GAME ? 1 : 4;
+
+extern byte *demobuffer;
+extern byte *demoptr, *lastdemoptr;
+
+void PlayDemo(int demonumber);
+void RecordDemo(void);
+void StartDemoRecord(int levelnumber);
+void FinishDemoRecord(void);
+
 // What a plane-1 code stands for at a difficulty; the level set-up acts on
 // it. Enemies are by enemy kind (guard 0, officer 1, elite 2, dog 3,
 // mutant 8; ghosts 9..12) and direction (0 east, 1 north, 2 west, 3 south;

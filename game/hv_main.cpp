@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "gp2x.h"
+#include "hv_game.h"
+#include "hv_inter.h"
 #include "hv_menu.h"
 #include "hv_play.h"
 #include "qd_ca.h"
@@ -289,9 +291,9 @@ static void SetExtension(const char *ext)
     snprintf(graphext, sizeof(graphext), "%s", ext);
     snprintf(audioext, sizeof(audioext), "%s", ext);
     // Built from the bases each time, so a second call cannot run past the names.
-    snprintf(configname, sizeof(configname), "config.%s", extension);
-    snprintf(SaveName, sizeof(SaveName), "savegam?.%s", extension);
-    snprintf(demoname, sizeof(demoname), "DEMO?.%s", extension);
+    snprintf(configname, sizeof(configname), "config.%.3s", extension);
+    snprintf(SaveName, sizeof(SaveName), "savegam?.%.3s", extension);
+    snprintf(demoname, sizeof(demoname), "DEMO?.%.3s", extension);
 }
 
 void CheckForEpisodes(void)
@@ -304,12 +306,15 @@ void CheckForEpisodes(void)
     if (FileExists("vswap.hv6")) {
         SetExtension("hv6");
         numEpisodesMissing = 0;
-        for (int ep = 1; ep < 6; ep++)
+        for (int ep = 1; ep < 6; ep++) {
             EpisodeSelect[ep] = 1;
+            NewEmenu[ep * 2].active = 1;
+        }
     } else if (FileExists("vswap.hv3")) {
         SetExtension("hv3");
         numEpisodesMissing = 3;
         EpisodeSelect[1] = EpisodeSelect[2] = 1;
+        NewEmenu[2].active = NewEmenu[4].active = 1;
     } else if (FileExists("vswap.hv1")) {
         SetExtension("hv1");
         numEpisodesMissing = 5;
@@ -477,6 +482,11 @@ void ReadConfig(void)
             viewsize = 4;
         else if (viewsize > 21)
             viewsize = 21;
+        // Someone who has played before needs no "Read This!" highlight.
+#if !QD_SECOND_GAME
+        MainMenu[mi_readthis].active = 1;
+#endif
+        MainItems.curpos = 0;
     } else {
         DefaultSoundModes(&sd, &sm, &sds);
         if (MousePresent)
@@ -704,6 +714,87 @@ void FinishSignon(void)
 /*
 =============================================================================
 
+                               JUKEBOX
+
+=============================================================================
+*/
+
+#if !QD_SECOND_GAME
+// Held at the end of start-up, this key shows the jukebox instead of the intro.
+constexpr int JUKEBOXKEY = SDLK_m;
+
+constexpr int NUMJUKEBOXSONGS = 18;
+static CP_iteminfo MusicItems = {24, 86, 6, 0, 32};
+static CP_itemtype MusicMenu[NUMJUKEBOXSONGS] = {
+    {1, "Get Them!", NULL},          {1, "Searching", NULL},
+    {1, "P.O.W.", NULL},             {1, "Suspense", NULL},
+    {1, "War March", NULL},          {1, "Around The Corner!", NULL},
+    {1, "Iron Anthem", NULL},        {1, "Lurking...", NULL},
+    {1, "Going After Vorlag", NULL}, {1, "Pounding Headache", NULL},
+    {1, "Into the Dungeons", NULL},  {1, "Ultimate Conquest", NULL},
+    {1, "Kill the S.O.B.", NULL},    {1, "The Iron Rap", NULL},
+    {1, "Twelfth Hour", NULL},       {1, "Zero Hour", NULL},
+    {1, "Ultimate Conquest", NULL},  {1, "Halvpack", NULL},
+};
+static const int JukeboxSongs[NUMJUKEBOXSONGS] = {3, 11, 9, 12, 2, 0, 8, 18, 17, 4, 1, 19, 6, 20, 22, 21, 19, 26};
+
+void DoJukebox(void)
+{
+    IN_ClearKeysDown();
+    if (!AdLibPresent && !SoundBlasterPresent)
+        return;
+
+    VL_FadeOut(0, 255, 43, 0, 0, 10);
+
+    const int start = (int)((MenuGetTicks() / 10) % 3) * 6;
+    CP_itemtype *page = MusicMenu + start;
+
+    CA_CacheGrChunk(STARTFONT + 1);
+    CacheLump(21, 51);
+    CA_LoadAllSounds();
+
+    fontnumber = 1;
+    ClearMScreen();
+    VWB_DrawPic(112, 184, 29);
+    DrawStripes(10);
+    fontcolor = 23;
+    backcolor = 45;
+    DrawWindow(MusicItems.x - 2, MusicItems.y - 6, 280, 91, 45);
+    DrawMenu(&MusicItems, page);
+
+    fontcolor = 71;
+    PrintY = 15;
+    WindowX = 0;
+    WindowW = 320;
+    US_CPrint("Corvin's Jukebox");
+    fontcolor = 23;
+    backcolor = 45;
+    VH_UpdateScreen();
+    VL_FadeIn(0, 255, gamepal, 10);
+
+    int lastsong = -1;
+    for (;;) {
+        const int which = HandleMenu(&MusicItems, page, NULL);
+        if (which < 0)
+            break;
+        if (lastsong >= 0)
+            page[lastsong].active = 1;
+        StartCPMusic(JukeboxSongs[start + which]);
+        page[which].active = 2;
+        DrawMenu(&MusicItems, page);
+        VH_UpdateScreen();
+        lastsong = which;
+    }
+
+    VL_FadeOut(0, 255, 43, 0, 0, 10);
+    IN_ClearKeysDown();
+    UnCacheLump(21, 51);
+}
+#endif
+
+/*
+=============================================================================
+
                              START-UP
 
 =============================================================================
@@ -778,8 +869,16 @@ int QdMain(int argc, char **argv)
     InitDigiMap();
     ReadConfig();
     SetupSaveGames();
-    // The jukebox key joins here with the menus.
+#if QD_SECOND_GAME
+    const bool jukeboxran = false;
     IntroScreen();
+#else
+    const bool jukeboxran = Keyboard[JUKEBOXKEY] != 0;
+    if (jukeboxran)
+        DoJukebox();
+    else
+        IntroScreen();
+#endif
     CA_CacheGrChunk(STARTFONT);
     CA_CacheGrChunk(STATUSBARPIC);
     LoadLatchMem();
@@ -787,8 +886,105 @@ int QdMain(int argc, char **argv)
     SetupWalls();
     NewViewSize(viewsize);
     InitRedShifts();
-    FinishSignon();
-    Quit("Start-up ends here: the game loop and the title screens are not built yet.");
+    if (!jukeboxran)
+        FinishSignon();
+
+#if !QD_SECOND_GAME
+    if (param_velklevel != -1) {
+        EnableEndGameMenuItem();
+        NewGame(param_difficulty, 0);
+        gamestate.episode = (int16_t)(param_velklevel / 10);
+        gamestate.mapon = (int16_t)(param_velklevel % 10);
+        GameLoop();
+        Quit(NULL);
+    }
+#endif
+
+    // The title loop: title, credits, high scores and a demo, round and
+    // round, until a key opens the control panel.
+#if QD_SECOND_GAME
+    const int titlesong = 23;
+#else
+    const int titlesong = 7;
+    if (!param_nowait)
+        NonShareware();
+#endif
+    StartCPMusic(titlesong);
+#if !QD_SECOND_GAME
+    if (!param_nowait)
+#endif
+        PG13();
+
+    for (int demo = 0;; ) {
+        bool topanel = param_nowait;
+        if (!topanel) {
+#if QD_SECOND_GAME
+            CA_CacheGrChunk(TITLEPALETTE);
+            if (CA_GrChunkSize(TITLEPALETTE) < 768)
+                Quit("The title palette (graphics chunk %d) is missing or short!", TITLEPALETTE);
+            SDL_Color titlepal[256];
+            VL_ConvertPalette(grsegs[TITLEPALETTE], titlepal, 256);
+            CA_CacheGrChunk(TITLE1PIC);
+            VWB_DrawPic(0, 0, TITLE1PIC);
+            CA_UncacheGrChunk(TITLE1PIC);
+            CA_CacheGrChunk(TITLE2PIC);
+            VWB_DrawPic(0, 80, TITLE2PIC);
+            CA_UncacheGrChunk(TITLE2PIC);
+            VH_UpdateScreen();
+            VL_FadeIn(0, 255, titlepal, 30);
+            CA_UncacheGrChunk(TITLEPALETTE);
+#else
+            CA_CacheScreen(TITLEPIC);
+            VH_UpdateScreen();
+            VL_FadeIn(0, 255, gamepal, 30);
+#endif
+            topanel = IN_UserInput(1050);
+        }
+        if (!topanel) {
+            VL_FadeOut(0, 255, 0, 0, 0, 30);
+            CA_CacheScreen(CREDITSPIC);
+            VH_UpdateScreen();
+            VL_FadeIn(0, 255, gamepal, 30);
+            topanel = IN_UserInput(700);
+        }
+        if (!topanel) {
+            VL_FadeOut(0, 255, 0, 0, 0, 30);
+            DrawHighScores();
+            VH_UpdateScreen();
+            VL_FadeIn(0, 255, gamepal, 30);
+            topanel = IN_UserInput(700);
+        }
+        if (!topanel) {
+            PlayDemo(demo % NUMDEMOS);
+            demo++;
+            if (playstate == ex_abort) {
+                topanel = true;
+            } else {
+                VL_FadeOut(0, 255, 0, 0, 0, 30);
+#if !QD_SECOND_GAME
+                if (screenHeight % 200 != 0)
+                    VL_BarScaledCoord(0, 0, screenWidth, screenHeight, 0);
+#endif
+                StartCPMusic(titlesong);
+                continue;
+            }
+        }
+
+        VL_FadeOut(0, 255, 0, 0, 0, 30);
+#if !QD_SECOND_GAME
+        if (param_debugmode && Keyboard[SDLK_r])
+            RecordDemo();
+        else
+#endif
+            US_ControlPanel(0);
+        if (startgame || loadedgame) {
+            GameLoop();
+            if (!param_nowait) {
+                VL_FadeOut(0, 255, 0, 0, 0, 30);
+                StartCPMusic(titlesong);
+            }
+        }
+    }
 }
 
 /*
@@ -892,6 +1088,27 @@ void NewViewSize(int size)
                     (unsigned)(size * 16 * 0.5 * screenHeight / 200));
 }
 
+void ShowViewSize(int size)
+{
+    const int32_t oldwidth = viewwidth, oldheight = viewheight;
+    if (size == 21) {
+        viewwidth = screenWidth;
+        viewheight = screenHeight;
+        VL_BarScaledCoord(0, 0, screenWidth, screenHeight, 0);
+    } else {
+        if (size == 20) {
+            viewwidth = screenWidth;
+            viewheight = screenHeight - scaleFactor * STATUSLINES;
+        } else {
+            viewwidth = size * 16 * screenWidth / 320;
+            viewheight = (int32_t)(size * 16 * 0.5 * screenHeight / 200);
+        }
+        DrawPlayBorder();
+    }
+    viewwidth = oldwidth;
+    viewheight = oldheight;
+}
+
 void SetupWalls(void)
 {
     horizwall[0] = vertwall[0] = 0;
@@ -899,4 +1116,557 @@ void SetupWalls(void)
         horizwall[i] = (uint16_t)((i - 1) * 2);
         vertwall[i] = (uint16_t)((i - 1) * 2 + 1);
     }
+}
+
+/*
+=============================================================================
+
+                               SAVED GAMES
+
+A saved game is outside input: every count, index, position and state
+number is checked before it is used. Damage the checksum sees still loads,
+with reduced equipment; anything that would point outside a table ends
+through Quit.
+
+=============================================================================
+*/
+
+#include "hv_act1.h"
+#include "hv_act2.h"
+#include "hv_agent.h"
+#include "hv_draw.h"
+#include "hv_game.h"
+#include "hv_inter.h"
+
+int32_t DoChecksum(const byte *source, unsigned size, int32_t checksum)
+{
+    uint32_t sum = (uint32_t)checksum;
+    for (unsigned i = 1; i < size; i++)
+        sum += (uint32_t)(source[i - 1] ^ source[i]);
+    return (int32_t)sum;
+}
+
+void DiskFlopAnim(int x, int y)
+{
+    static int which = 0;
+    if (!x && !y)
+        return;
+#if QD_SECOND_GAME
+    VWB_DrawPic(x, y, 25 + which);
+#else
+    VWB_DrawPic(x, y, 35 + which);
+#endif
+    VH_UpdateScreen();
+    which ^= 1;
+}
+
+namespace {
+
+constexpr int SAVE_LRSIZE = 16;
+constexpr int SAVE_ENDMARK = -1;
+
+void PutU16(byte *p, uint32_t v) { p[0] = (byte)v; p[1] = (byte)(v >> 8); }
+void PutU32(byte *p, uint32_t v)
+{
+    p[0] = (byte)v; p[1] = (byte)(v >> 8); p[2] = (byte)(v >> 16); p[3] = (byte)(v >> 24);
+}
+
+[[noreturn]] void BadSave(const char *what)
+{
+    Quit("LoadTheGame: The saved game is damaged (%s)!", what);
+}
+
+void SaveBlock(FILE *file, const byte *data, unsigned size, int32_t *checksum)
+{
+    fwrite(data, 1, size, file);
+    if (checksum)
+        *checksum = DoChecksum(data, size, *checksum);
+}
+
+void LoadBlock(FILE *file, byte *data, unsigned size, int32_t *checksum)
+{
+    if (fread(data, 1, size, file) != size)
+        BadSave("file cut short");
+    if (checksum)
+        *checksum = DoChecksum(data, size, *checksum);
+}
+
+// States are kept as the state table's save numbers, never as addresses.
+int32_t StateToNumber(const statestruct *state, bool isplayer)
+{
+    return StateToSaveNumber(state, isplayer);
+}
+
+statestruct *NumberToState(int32_t number, bool isplayer)
+{
+    return SaveNumberToState(number, isplayer);
+}
+
+void PackActor(const objstruct *ob, byte *p, bool isplayer)
+{
+    memset(p, 0, OBJSTRUCT_FILESIZE);
+    PutU32(p + 0, (uint32_t)ob->activity);
+    PutU16(p + 4, (uint16_t)ob->ticsleft);
+    PutU32(p + 6, (uint32_t)ob->actorclass);
+    PutU32(p + 10, (uint32_t)StateToNumber(ob->state, isplayer));
+    PutU32(p + 14, ob->flags);
+    PutU32(p + 18, (uint32_t)ob->distleft);
+    PutU32(p + 22, (uint32_t)ob->dir);
+    PutU32(p + 26, (uint32_t)ob->x);
+    PutU32(p + 30, (uint32_t)ob->y);
+    PutU16(p + 34, ob->cellx);
+    PutU16(p + 36, ob->celly);
+    p[38] = ob->area;
+    PutU16(p + 39, (uint16_t)ob->projx);
+    PutU16(p + 41, ob->projheight);
+    PutU32(p + 43, (uint32_t)ob->viewdepth);
+    PutU32(p + 47, (uint32_t)ob->viewlateral);
+    PutU16(p + 51, (uint16_t)ob->angle);
+    PutU16(p + 53, (uint16_t)ob->hitpoints);
+    PutU32(p + 55, (uint32_t)ob->speed);
+    PutU16(p + 59, (uint16_t)ob->scratch1);
+    PutU16(p + 61, (uint16_t)ob->scratch2);
+    PutU16(p + 63, (uint16_t)ob->outofsight);
+    // The list links (65, 69) mean nothing in the file.
+}
+
+#if QD_SECOND_GAME
+constexpr int32_t LASTACTORCLASS = sparkobj;
+#else
+constexpr int32_t LASTACTORCLASS = rocketobj;
+#endif
+
+// Everything but the list links, checked before any of it lands.
+void UnpackActor(const byte *p, objstruct *ob, bool isplayer)
+{
+    int32_t actorclass = QD_ReadS32(p + 6);
+    if (actorclass < 0 || actorclass > LASTACTORCLASS)
+        BadSave("actor class");
+    statestruct *state = NumberToState(QD_ReadS32(p + 10), isplayer);
+    if (!state)
+        BadSave("actor state");
+    int32_t dir = QD_ReadS32(p + 22);
+    if (dir < east || dir > nodir)
+        BadSave("actor direction");
+    int32_t x = QD_ReadS32(p + 26), y = QD_ReadS32(p + 30);
+    uint16_t cellx = QD_ReadU16(p + 34), celly = QD_ReadU16(p + 36);
+    if (x < 0 || y < 0 || (x >> TILESHIFT) >= MAPSIZE || (y >> TILESHIFT) >= MAPSIZE ||
+        cellx >= MAPSIZE || celly >= MAPSIZE)
+        BadSave("actor position");
+    int16_t angle = QD_ReadS16(p + 51);
+    if (angle < 0 || angle >= ANGLES)
+        BadSave("actor angle");
+
+    ob->activity = QD_ReadS32(p + 0);
+    ob->ticsleft = QD_ReadS16(p + 4);
+    ob->actorclass = actorclass;
+    ob->state = state;
+    ob->flags = QD_ReadU32(p + 14);
+    ob->distleft = QD_ReadS32(p + 18);
+    ob->dir = dir;
+    ob->x = x;
+    ob->y = y;
+    ob->cellx = cellx;
+    ob->celly = celly;
+    ob->area = p[38];
+    ob->projx = QD_ReadS16(p + 39);
+    ob->projheight = QD_ReadU16(p + 41);
+    ob->viewdepth = QD_ReadS32(p + 43);
+    ob->viewlateral = QD_ReadS32(p + 47);
+    ob->angle = angle;
+    ob->hitpoints = QD_ReadS16(p + 53);
+    ob->speed = QD_ReadS32(p + 55);
+    ob->scratch1 = QD_ReadS16(p + 59);
+    ob->scratch2 = QD_ReadS16(p + 61);
+    ob->outofsight = QD_ReadS16(p + 63);
+}
+
+void PackStatic(const statstruct *st, byte *p)
+{
+    memset(p, 0, STATSTRUCT_FILESIZE);
+    p[0] = st->cellx;
+    p[1] = st->celly;
+    PutU16(p + 2, (uint16_t)st->shape);
+    const byte *spot = st->spot;
+    ptrdiff_t dist = spot ? spot - &spotvis[0][0] : 0;
+    // A record never used has no spot yet.
+    if (dist < 0 || dist >= MAPAREA)
+        dist = 0;
+    PutU32(p + 4, (uint32_t)dist);
+    PutU32(p + 8, st->flags);
+    p[12] = st->itemkind;
+}
+
+void UnpackStatic(const byte *p, statstruct *st, bool inuse)
+{
+    int32_t dist = QD_ReadS32(p + 4);
+    if (p[0] >= MAPSIZE || p[1] >= MAPSIZE || dist < 0 || dist >= MAPAREA) {
+        if (inuse)
+            BadSave("static object");
+        dist = 0;   // beyond the count: never walked, but kept harmless
+    }
+    st->cellx = p[0];
+    st->celly = p[1];
+    st->shape = QD_ReadS16(p + 2);
+    st->spot = &spotvis[0][0] + dist;
+    st->flags = QD_ReadU32(p + 8);
+    st->itemkind = p[12];
+}
+
+void PackDoor(const doorobjstruct *d, byte *p)
+{
+    memset(p, 0, DOOROBJSTRUCT_FILESIZE);
+    p[0] = d->cellx;
+    p[1] = d->celly;
+    p[2] = d->vertical;
+    p[3] = d->lock;
+    PutU32(p + 4, (uint32_t)d->phase);
+    PutU16(p + 8, (uint16_t)d->ticsopen);
+}
+
+void UnpackDoor(const byte *p, doorobjstruct *d)
+{
+    int32_t phase = QD_ReadS32(p + 4);
+    if (p[0] >= MAPSIZE || p[1] >= MAPSIZE || p[2] > 1 || p[3] > 5 || phase < dr_open ||
+        phase > dr_closing)
+        BadSave("door");
+    d->cellx = p[0];
+    d->celly = p[1];
+    d->vertical = p[2];
+    d->lock = p[3];
+    d->phase = phase;
+    d->ticsopen = QD_ReadS16(p + 8);
+}
+
+#if QD_SECOND_GAME
+constexpr int LASTSAVEMAP = 20;
+#else
+constexpr int LASTSAVEMAP = 9;
+#endif
+
+// The fields of the game state that pick a map, a table entry or a picture.
+void CheckGameState(const gamestatestruct &gs)
+{
+    int16_t difficulty = gs.difficulty, mapon = gs.mapon, episode = gs.episode;
+    int32_t best = gs.bestweapon, weapon = gs.weapon, chosen = gs.chosenweapon;
+    int16_t health = gs.health, faceframe = gs.faceframe, attackframe = gs.attackframe;
+    int16_t weaponframe = gs.weaponframe;
+    if (difficulty < 0 || difficulty > 3)
+        BadSave("difficulty");
+    if (mapon < 0 || mapon > LASTSAVEMAP || episode < 0 || episode > (QD_SECOND_GAME ? 0 : 5) ||
+        episode * 10 + mapon >= NUMMAPS)
+        BadSave("map number");
+    if (best < wp_knife || best >= NUMWEAPONS || weapon < wp_knife || weapon >= NUMWEAPONS ||
+        chosen < wp_knife || chosen >= NUMWEAPONS)
+        BadSave("weapon");
+    if (health < 0 || health > 100 || faceframe < 0 || faceframe > 2 || attackframe < 0 ||
+        attackframe >= (int)(sizeof(attackinfo[0]) / sizeof(attackinfo[0][0])) || weaponframe < 0 || weaponframe > 4)
+        BadSave("player status");
+    // The death camera puts the player there.
+    int32_t killx = gs.killx, killy = gs.killy;
+    if (killx < 0 || killy < 0 || (killx >> TILESHIFT) >= MAPSIZE || (killy >> TILESHIFT) >= MAPSIZE)
+        BadSave("kill position");
+}
+
+void SaveGameState(byte *p)
+{
+    memset(p, 0, GAMESTATE_FILESIZE);
+    memcpy(p, &gamestate, 71);
+}
+
+void CorruptedMessage(void)
+{
+    Message("Your Save Game file is,\nshall we say, \"corrupted\".\n"
+            "But I'll let you go on and\nplay anyway....");
+}
+
+} // namespace
+
+bool SaveTheGame(FILE *file, int x, int y)
+{
+    int32_t checksum = 0;
+    byte buf[OBJSTRUCT_FILESIZE > GAMESTATE_FILESIZE ? OBJSTRUCT_FILESIZE : GAMESTATE_FILESIZE];
+
+    DiskFlopAnim(x, y);
+    SaveGameState(buf);
+    SaveBlock(file, buf, GAMESTATE_FILESIZE, &checksum);
+
+    DiskFlopAnim(x, y);
+    {
+        byte lr[LRpack * SAVE_LRSIZE];
+        for (int i = 0; i < LRpack; i++) {
+            PutU32(lr + i * 16 + 0, (uint32_t)LevelRatios[i].kill);
+            PutU32(lr + i * 16 + 4, (uint32_t)LevelRatios[i].secret);
+            PutU32(lr + i * 16 + 8, (uint32_t)LevelRatios[i].treasure);
+            PutU32(lr + i * 16 + 12, (uint32_t)LevelRatios[i].time);
+        }
+        SaveBlock(file, lr, sizeof(lr), &checksum);
+    }
+
+    DiskFlopAnim(x, y);
+    SaveBlock(file, &tilemap[0][0], MAPAREA, &checksum);
+
+    DiskFlopAnim(x, y);
+    for (int i = 0; i < MAPSIZE; i++) {
+        for (int j = 0; j < MAPSIZE; j++) {
+            uintptr_t entry = actorat[i][j];
+            uint16_t w;
+            if (IsActorEntry(entry))
+                w = (uint16_t)(0x8000 | (((objstruct *)entry) - objlist));
+            else
+                w = (uint16_t)entry;
+            byte b[2];
+            PutU16(b, w);
+            SaveBlock(file, b, 2, &checksum);
+        }
+    }
+
+    SaveBlock(file, &areaconnect[0][0], sizeof(areaconnect), NULL);
+    SaveBlock(file, areabyplayer, sizeof(areabyplayer), NULL);
+
+    DiskFlopAnim(x, y);
+    PackActor(player, buf, true);
+    SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+
+    DiskFlopAnim(x, y);
+    for (objstruct *ob = player->next; ob; ob = ob->next) {
+        PackActor(ob, buf, false);
+        SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+    }
+
+    DiskFlopAnim(x, y);
+    memset(buf, 0, OBJSTRUCT_FILESIZE);
+    PutU32(buf, (uint32_t)SAVE_ENDMARK);
+    SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+
+    DiskFlopAnim(x, y);
+    {
+        byte b[2];
+        PutU16(b, (uint16_t)(laststatobj - statobjlist));
+        SaveBlock(file, b, 2, &checksum);
+    }
+
+    DiskFlopAnim(x, y);
+    for (int i = 0; i < MAXSTATS; i++) {
+        PackStatic(&statobjlist[i], buf);
+        SaveBlock(file, buf, STATSTRUCT_FILESIZE, &checksum);
+    }
+
+    DiskFlopAnim(x, y);
+    {
+        byte dp[MAXDOORS * 2];
+        for (int i = 0; i < MAXDOORS; i++)
+            PutU16(dp + i * 2, doorposition[i]);
+        SaveBlock(file, dp, sizeof(dp), &checksum);
+    }
+
+    DiskFlopAnim(x, y);
+    {
+        byte doors[MAXDOORS * DOOROBJSTRUCT_FILESIZE];
+        for (int i = 0; i < MAXDOORS; i++)
+            PackDoor(&doorobjlist[i], doors + i * DOOROBJSTRUCT_FILESIZE);
+        SaveBlock(file, doors, sizeof(doors), &checksum);
+    }
+
+    DiskFlopAnim(x, y);
+    {
+        byte b[4];
+        PutU16(b, pwallstate);
+        SaveBlock(file, b, 2, &checksum);
+        SaveBlock(file, &pwalltile, 1, &checksum);
+        PutU16(b, pwallx);
+        SaveBlock(file, b, 2, &checksum);
+        PutU16(b, pwally);
+        SaveBlock(file, b, 2, &checksum);
+        SaveBlock(file, &pwalldir, 1, &checksum);
+        PutU16(b, pwallpos);
+        SaveBlock(file, b, 2, &checksum);
+
+        PutU32(b, (uint32_t)checksum);
+        SaveBlock(file, b, 4, NULL);
+        PutU32(b, (uint32_t)lastgamemusicoffset);
+        SaveBlock(file, b, 4, NULL);
+    }
+    return true;
+}
+
+bool LoadTheGame(FILE *file, int x, int y)
+{
+    int32_t checksum = 0;
+    byte buf[OBJSTRUCT_FILESIZE > GAMESTATE_FILESIZE ? OBJSTRUCT_FILESIZE : GAMESTATE_FILESIZE];
+
+    DiskFlopAnim(x, y);
+    {
+        gamestatestruct gs;
+        memset(&gs, 0, sizeof(gs));
+        LoadBlock(file, buf, GAMESTATE_FILESIZE, &checksum);
+        memcpy(&gs, buf, 71);
+        CheckGameState(gs);
+        gamestate = gs;
+    }
+
+    DiskFlopAnim(x, y);
+    {
+        byte lr[LRpack * SAVE_LRSIZE];
+        LoadBlock(file, lr, sizeof(lr), &checksum);
+        for (int i = 0; i < LRpack; i++) {
+            LevelRatios[i].kill = QD_ReadS32(lr + i * 16 + 0);
+            LevelRatios[i].secret = QD_ReadS32(lr + i * 16 + 4);
+            LevelRatios[i].treasure = QD_ReadS32(lr + i * 16 + 8);
+            LevelRatios[i].time = QD_ReadS32(lr + i * 16 + 12);
+        }
+    }
+
+    DiskFlopAnim(x, y);
+    SetupGameLevel();
+
+    DiskFlopAnim(x, y);
+    LoadBlock(file, &tilemap[0][0], MAPAREA, &checksum);
+
+    DiskFlopAnim(x, y);
+    for (int i = 0; i < MAPSIZE; i++) {
+        for (int j = 0; j < MAPSIZE; j++) {
+            byte b[2];
+            LoadBlock(file, b, 2, &checksum);
+            uint16_t w = QD_ReadU16(b);
+            if (w & 0x8000) {
+                if ((w & 0x7FFF) >= MAXACTORS)
+                    BadSave("actor reference");
+                actorat[i][j] = (uintptr_t)&objlist[w & 0x7FFF];
+            } else {
+                actorat[i][j] = w;
+            }
+        }
+    }
+
+    LoadBlock(file, &areaconnect[0][0], sizeof(areaconnect), NULL);
+    LoadBlock(file, areabyplayer, sizeof(areabyplayer), NULL);
+
+    InitActorList();
+    DiskFlopAnim(x, y);
+    LoadBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+    UnpackActor(buf, player, true);
+
+    for (;;) {
+        DiskFlopAnim(x, y);
+        LoadBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+        if (QD_ReadS32(buf) == SAVE_ENDMARK)
+            break;
+        if (!objfreelist)
+            BadSave("too many actors");
+        objstruct *ob = GetNewActor();
+        UnpackActor(buf, ob, false);
+    }
+
+    // Every actor reference must name an actor that was just loaded.
+    for (int i = 0; i < MAPSIZE; i++) {
+        for (int j = 0; j < MAPSIZE; j++) {
+            uintptr_t entry = actorat[i][j];
+            if (IsActorEntry(entry) && (objstruct *)entry > lastobj)
+                BadSave("actor reference");
+        }
+    }
+
+    DiskFlopAnim(x, y);
+    {
+        byte b[2];
+        LoadBlock(file, b, 2, &checksum);
+        uint16_t count = QD_ReadU16(b);
+        if (count > MAXSTATS)
+            BadSave("static object count");
+        laststatobj = statobjlist + count;
+
+        DiskFlopAnim(x, y);
+        for (int i = 0; i < MAXSTATS; i++) {
+            LoadBlock(file, buf, STATSTRUCT_FILESIZE, &checksum);
+            UnpackStatic(buf, &statobjlist[i], i < count);
+        }
+    }
+
+    DiskFlopAnim(x, y);
+    {
+        byte dp[MAXDOORS * 2];
+        LoadBlock(file, dp, sizeof(dp), &checksum);
+        for (int i = 0; i < MAXDOORS; i++)
+            doorposition[i] = QD_ReadU16(dp + i * 2);
+    }
+
+    DiskFlopAnim(x, y);
+    {
+        byte doors[MAXDOORS * DOOROBJSTRUCT_FILESIZE];
+        LoadBlock(file, doors, sizeof(doors), &checksum);
+        for (int i = 0; i < MAXDOORS; i++)
+            UnpackDoor(doors + i * DOOROBJSTRUCT_FILESIZE, &doorobjlist[i]);
+    }
+
+    DiskFlopAnim(x, y);
+    {
+        byte b[4];
+        byte tile, dir;
+        LoadBlock(file, b, 2, &checksum);
+        uint16_t state = QD_ReadU16(b);
+        LoadBlock(file, &tile, 1, &checksum);
+        LoadBlock(file, b, 2, &checksum);
+        uint16_t px = QD_ReadU16(b);
+        LoadBlock(file, b, 2, &checksum);
+        uint16_t py = QD_ReadU16(b);
+        LoadBlock(file, &dir, 1, &checksum);
+        LoadBlock(file, b, 2, &checksum);
+        uint16_t pos = QD_ReadU16(b);
+        if (px >= MAPSIZE || py >= MAPSIZE || dir > 3 || pos > 63)
+            BadSave("push-wall");
+        pwallstate = state;
+        pwalltile = tile;
+        pwallx = px;
+        pwally = py;
+        pwalldir = dir;
+        pwallpos = pos;
+    }
+
+    // A push-wall that moved left its plane-1 mark behind; give the tile a
+    // neighbour's floor so it cannot be pushed again.
+    if (gamestate.secretcount) {
+        for (int ty = 0; ty < MAPSIZE; ty++) {
+            for (int tx = 0; tx < MAPSIZE; tx++) {
+                if (GetMapPlane(1, tx, ty) != PUSHABLETILE || tilemap[tx][ty])
+                    continue;
+                word code = GetMapPlane(0, tx, ty);
+                if (code >= AREATILE && code <= 166)
+                    continue;
+                word n;
+                if ((n = GetMapPlane(0, tx - 1, ty)) > AMBUSHTILE)
+                    code = n;
+                else if ((n = GetMapPlane(0, tx, ty + 1)) > AMBUSHTILE)
+                    code = n;
+                else if ((n = GetMapPlane(0, tx, ty - 1)) > AMBUSHTILE)
+                    code = n;
+                else if ((n = GetMapPlane(0, tx + 1, ty)) > AMBUSHTILE)
+                    code = n;
+                SetMapPlane(0, tx, ty, code);
+                SetMapPlane(1, tx, ty, 0);
+            }
+        }
+    }
+
+    Thrust(0, 0);
+
+    byte tail[8];
+    if (fread(tail, 1, 8, file) != 8)
+        BadSave("file cut short");
+    int32_t oldchecksum = QD_ReadS32(tail);
+    lastgamemusicoffset = QD_ReadS32(tail + 4);
+    if (lastgamemusicoffset < 0)
+        lastgamemusicoffset = 0;
+
+    if (oldchecksum != checksum) {
+        CorruptedMessage();
+        IN_ClearKeysDown();
+        IN_Ack();
+
+        gamestate.oldscore = gamestate.score = 0;
+        gamestate.lives = 1;
+        gamestate.weapon = gamestate.chosenweapon = gamestate.bestweapon = wp_pistol;
+        gamestate.ammo = 8;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include "qd_types.h"
 #include <SDL.h>
+#include <stdio.h>
 
 // Command-line settings (first-game build); the second-game build keeps the defaults.
 extern bool param_debugmode;
@@ -80,7 +81,26 @@ extern uint16_t horizwall[64], vertwall[64];
 void NewViewSize(int size);
 bool SetViewSize(unsigned width, unsigned height);
 void CalcProjection(int32_t focal);
+// Draws the border the given size would have, leaving the view as it is.
+void ShowViewSize(int size);
 void BuildTables(void);
 void SetupWalls(void);
+
+/*
+=============================================================================
+
+                               SAVED GAMES
+
+=============================================================================
+*/
+
+// Both take a file positioned after the slot's 32-byte name; (x, y) is where
+// the disk animation is drawn, (0, 0) for none. A damaged checksum still
+// loads, with reduced equipment; a file that cannot be a saved game of this
+// build (cut short, impossible counts or states) ends through Quit.
+bool SaveTheGame(FILE *file, int x, int y);
+bool LoadTheGame(FILE *file, int x, int y);
+int32_t DoChecksum(const byte *source, unsigned size, int32_t checksum);
+void DiskFlopAnim(int x, int y);
 
 #endif

@@ -710,9 +710,17 @@ void CA_LoadAllSounds(void)
         start = STARTADLIBSOUNDS;
     // With effects off nothing is released: that set is the AdLib one,
     // which keeps supplying the digitized sounds' priorities.
-    if (start != -1)
+    if (start != -1) {
+        // The mixing thread may still be playing an effect of this set.
+        SDL_LockAudio();
+        if (alSound) {
+            SDL_ALStopSound();
+            SDL_SoundFinished();
+        }
+        SDL_UnlockAudio();
         for (int i = 0; i < NUMSOUNDS; i++)
             CA_UncacheAudioChunk(start + i);
+    }
 
     oldsoundmode = SoundMode;
     if (SoundMode == sdm_PC) {

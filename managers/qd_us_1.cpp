@@ -1,10 +1,13 @@
 #include "qd_us_1.h"
 
+#include <ctype.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <SDL.h>
 
 #include "qd_vh.h"
+#include "hv_menu.h"
 
 boolean US_Started;
 word WindowX, WindowY, WindowW, WindowH;
@@ -213,4 +216,268 @@ void US_DrawWindow(word x, word y, word w, word h)
         VWB_DrawTile8(sx, i, 3);
         VWB_DrawTile8(ex, i, 4);
     }
+}
+
+/*
+=============================================================================
+
+                              LINE INPUT
+
+=============================================================================
+*/
+
+// The letters the stick steps through, space first.
+static const char USL_Letters[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ.,-!?0123456789";
+constexpr int USL_NUMLETTERS = (int)sizeof(USL_Letters) - 1;
+
+static char USL_RotateChar(char ch, int step)
+{
+    const char *at = ch ? strchr(USL_Letters, ch) : NULL;
+    int i = at ? (int)(at - USL_Letters) : 0;
+    i = (i + step + USL_NUMLETTERS) % USL_NUMLETTERS;
+    return USL_Letters[i];
+}
+
+// Draws the cursor glyph and erases it again on the next call.
+static void USL_XORICursor(int x, int y, const char *s, int cursor)
+{
+    static bool status;
+    char buf[128];
+    memcpy(buf, s, (size_t)cursor);
+    buf[cursor] = 0;
+    word w, h;
+    USL_MeasureString(buf, &w, &h);
+    px = x + w - 1;
+    py = y;
+    status = !status;
+    if (status)
+        USL_DrawString("\x80");
+    else {
+        const byte temp = fontcolor;
+        fontcolor = backcolor;
+        USL_DrawString("\x80");
+        fontcolor = temp;
+    }
+}
+
+// Whether one more character fits the limits (measured before adding it).
+static bool USL_RoomFor(const char *s, int maxchars, int maxwidth)
+{
+    const int len = (int)strlen(s);
+    if (len >= 127 || len >= maxchars)
+        return false;
+    if (maxwidth) {
+        word w, h;
+        USL_MeasureString(s, &w, &h);
+        if (w >= maxwidth)
+            return false;
+    }
+    return true;
+}
+
+bool US_LineInput(int x, int y, char *buf, const char *def, bool escok, int maxchars, int maxwidth)
+{
+    char s[128], olds[128];
+    if (def)
+        snprintf(s, sizeof s, "%s", def);
+    else
+        s[0] = 0;
+    olds[0] = 0;
+    int cursor = (int)strlen(s);
+    bool cursormoved = true, redraw = true, cursorvis = false;
+    bool done = false, result = false;
+
+    LastScan = 0;
+    LastASCII = 0;
+    int lastdir = dir_None;
+    uint32_t curtime = MenuTimeCount();
+    uint32_t lasttime = curtime;
+    uint32_t lastdirtime = curtime, lastdirmovetime = curtime;
+    uint32_t lastbuttontime = curtime + 17; // the buttons wait 35 tics at first
+
+    CursorInfo ci;
+    while (!done) {
+        ReadAnyControl(&ci);
+        if (cursorvis)
+            USL_XORICursor(x, y, s, cursor);
+
+        const ScanCode sc = LastScan;
+        LastScan = 0;
+        const char c = LastASCII;
+        LastASCII = 0;
+        curtime = MenuTimeCount();
+
+        bool taken = false;
+        bool act = false;
+        if (ci.dir != lastdir) {
+            lastdir = ci.dir;
+            lastdirtime = lastdirmovetime = curtime;
+            act = true;
+        } else if (curtime - lastdirtime >= 18 && curtime - lastdirmovetime >= 9) {
+            lastdirmovetime = curtime;
+            act = true;
+        }
+        if (act) {
+            const int len = (int)strlen(s);
+            switch (ci.dir) {
+            case dir_North:
+            case dir_South: {
+                const int step = ci.dir == dir_North ? 1 : -1;
+                if (cursor < len) {
+                    s[cursor] = USL_RotateChar(s[cursor], step);
+                    redraw = taken = true;
+                } else if (USL_RoomFor(s, maxchars, maxwidth)) {
+                    s[cursor] = USL_RotateChar(' ', step);
+                    s[cursor + 1] = 0;
+                    redraw = taken = true;
+                }
+                break;
+            }
+            case dir_East:
+                if (cursor < len) {
+                    cursor++;
+                    cursormoved = taken = true;
+                } else if (cursor < 127 && USL_RoomFor(s, maxchars, maxwidth)) {
+                    s[cursor] = ' ';
+                    s[cursor + 1] = 0;
+                    cursor++;
+                    redraw = cursormoved = taken = true;
+                }
+                break;
+            case dir_West:
+                if (cursor) {
+                    if (s[cursor] == ' ' && !s[cursor + 1]) {
+                        s[cursor] = 0;
+                        redraw = true;
+                    }
+                    cursor--;
+                    cursormoved = true;
+                }
+                taken = true;
+                break;
+            default:
+                break;
+            }
+        }
+
+        // Signed: the button time starts in the future.
+        if ((int32_t)(curtime - lastbuttontime) >= 18) {
+            if (ci.button0) {
+                strcpy(buf, s);
+                done = result = true;
+                taken = true;
+            } else if (ci.button1 && escok) {
+                done = true;
+                result = false;
+                taken = true;
+            } else if (ci.button2) {
+                if (cursor) {
+                    memmove(s + cursor - 1, s + cursor, strlen(s + cursor) + 1);
+                    cursor--;
+                    redraw = cursormoved = true;
+                }
+                lastbuttontime = curtime;
+                taken = true;
+            }
+        }
+
+        if (!taken && !done) {
+            const int len = (int)strlen(s);
+            switch (sc) {
+            case SDLK_RETURN:
+                strcpy(buf, s);
+                done = result = true;
+                break;
+            case SDLK_ESCAPE:
+                if (escok) {
+                    done = true;
+                    result = false;
+                }
+                break;
+            case SDLK_BACKSPACE:
+                if (cursor) {
+                    memmove(s + cursor - 1, s + cursor, strlen(s + cursor) + 1);
+                    cursor--;
+                    redraw = cursormoved = true;
+                }
+                break;
+            case SDLK_DELETE:
+                if (s[cursor]) {
+                    memmove(s + cursor, s + cursor + 1, strlen(s + cursor + 1) + 1);
+                    redraw = true;
+                }
+                break;
+            case SDLK_LEFT:
+                if (cursor) {
+                    cursor--;
+                    cursormoved = true;
+                }
+                break;
+            case SDLK_RIGHT:
+                if (s[cursor]) {
+                    cursor++;
+                    cursormoved = true;
+                }
+                break;
+            case SDLK_HOME:
+                cursor = 0;
+                cursormoved = true;
+                break;
+            case SDLK_END:
+                cursor = len;
+                cursormoved = true;
+                break;
+            case SDLK_UP:
+            case SDLK_DOWN:
+            case SDLK_KP5:
+            case SDLK_INSERT:
+            case SDLK_PAGEUP:
+            case SDLK_PAGEDOWN:
+                break;
+            default:
+                if (c && isprint((unsigned char)c) && len <= 126 && USL_RoomFor(s, maxchars, maxwidth)) {
+                    memmove(s + cursor + 1, s + cursor, (size_t)(len - cursor + 1));
+                    s[cursor] = c;
+                    cursor++;
+                    redraw = cursormoved = true;
+                }
+                break;
+            }
+        }
+
+        if (redraw) {
+            px = x;
+            py = y;
+            const byte temp = fontcolor;
+            fontcolor = backcolor;
+            USL_DrawString(olds);
+            fontcolor = temp;
+            strcpy(olds, s);
+            px = x;
+            py = y;
+            USL_DrawString(s);
+            redraw = false;
+        }
+
+        if (cursormoved) {
+            cursorvis = false;
+            lasttime = curtime - 70;
+            cursormoved = false;
+        }
+        if (curtime - lasttime > 35) {
+            lasttime = curtime;
+            cursorvis = !cursorvis;
+        } else
+            MenuDelay(5);
+        if (cursorvis)
+            USL_XORICursor(x, y, s, cursor);
+
+        VH_UpdateScreen();
+    }
+
+    if (cursorvis)
+        USL_XORICursor(x, y, s, cursor);
+    VH_UpdateScreen();
+    IN_ClearKeysDown();
+    return result;
 }

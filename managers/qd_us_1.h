@@ -46,5 +46,7 @@ void US_PrintCentered(const char *s);
 void USL_PrintInCenter(const char *s, Rect r);
 void US_DrawWindow(word x, word y, word w, word h);
 void US_ClearWindow(void);
+// Edits one line at (x, y); true with buf set when accepted.
+bool US_LineInput(int x, int y, char *buf, const char *def, bool escok, int maxchars, int maxwidth);
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "render_fixture.h"
 
+#include "hv_game.h"
+
 using namespace render_fixture;
 
 namespace {
@@ -78,6 +80,13 @@ TEST_F(RenderFrame, DrawsTheViewIntoItsWindowAndPresentsIt)
 
 TEST_F(RenderFrame, FrameRateCountsFramesPerHalfSecond)
 {
+    // A font without glyphs: the figure's bar is drawn, its text is empty.
+    static byte emptyfont[1024];
+    emptyfont[0] = 8;
+    byte *oldfont = grsegs[STARTFONT];
+    grsegs[STARTFONT] = emptyfont;
+    bordercol = 3;
+    SDL_FillRect(screenBuffer, NULL, 0xee);
     fpscounter = true;
     fps = fps_frames = fps_time = 0;
     tics = 20;
@@ -89,6 +98,29 @@ TEST_F(RenderFrame, FrameRateCountsFramesPerHalfSecond)
     EXPECT_EQ(fps_frames, 0);
     EXPECT_EQ(fps_time, 5);
     fpscounter = false;
+    // The bar (0, 0, 50, 10) of the 320 x 200 layout in the border colour.
+    EXPECT_EQ(BufferAt(2, 2), 3);
+    EXPECT_EQ(BufferAt(49, 9), 3);
+    EXPECT_EQ(BufferAt(50, 2), 0xee);
+    grsegs[STARTFONT] = oldfont;
+    bordercol = 127;
+}
+
+TEST_F(RenderFrame, ShowViewSizeDrawsTheBorderOfASizeAndKeepsTheView)
+{
+    SDL_FillRect(screenBuffer, NULL, 0xee);
+    ShowViewSize(10); // a 160 x 96 window at (80, 52)
+    EXPECT_EQ(viewwidth, 304);
+    EXPECT_EQ(viewheight, 182);
+    EXPECT_EQ(viewsize, 19);
+    EXPECT_EQ(BufferAt(2, 2), bordercol);
+    EXPECT_EQ(BufferAt(100, 60), 0);
+    EXPECT_EQ(BufferAt(60, 60), bordercol);
+
+    ShowViewSize(21); // the whole screen cleared
+    EXPECT_EQ(BufferAt(2, 2), 0);
+    EXPECT_EQ(BufferAt(319, 239), 0);
+    EXPECT_EQ(viewwidth, 304);
 }
 
 TEST_F(RenderFrame, AFizzledFrameDoesNotCountAsPlayTime)

@@ -3,6 +3,9 @@
 
 #include "render_fixture.h"
 
+#include "hv_act1.h"
+#include "hv_act2.h"
+
 using namespace render_fixture;
 
 namespace {
@@ -248,6 +251,30 @@ TEST_F(RenderSprites, StaticsNeedAVisibleTileAShapeAndDepth)
     EXPECT_EQ(+vislist[1].flags, 2);
 }
 
+TEST_F(RenderSprites, PickUpsWithinReachOfAVisibleTileAreHandedOn)
+{
+    // A full-screen view in play: the status bar draws nothing.
+    SetupView(320, 240, 21);
+    ingame = true;
+    ClearLevel(10.9, 10.5, 0);
+    for (int y = 0; y < 64; y++)
+        tilemap[20][y] = 1;
+    statstruct *underfoot = AddStatic(11, 10, 43 - 21, FL_BONUS); // less than a tile ahead
+    underfoot->itemkind = bo_key1;
+    statstruct *ahead = AddStatic(13, 10, 43 - 21, FL_BONUS); // out of reach
+    ahead->itemkind = bo_key2;
+    // Behind the view: as near, but on a tile no ray passes.
+    statstruct *unseen = AddStatic(9, 10, 43 - 21, FL_BONUS);
+    unseen->itemkind = bo_key3;
+    gamestate.keys = 0;
+    DrawView(buf);
+    EXPECT_EQ(+underfoot->shape, -1);
+    EXPECT_EQ(+gamestate.keys, 1);
+    EXPECT_EQ(+ahead->shape, 43 - 21);
+    EXPECT_EQ(+unseen->shape, 43 - 21);
+    ingame = false;
+}
+
 TEST_F(RenderSprites, AtMost249ObjectsAreCollected)
 {
     for (int y = 0; y < 64; y++)
@@ -384,11 +411,25 @@ TEST_F(RenderSprites, WeaponAndDemoMarkerOverTheView)
     EXPECT_EQ(ColumnsWith(100, 0).size(), (size_t)viewwidth);
 
 #if !QD_SECOND_GAME
+    // The victory sequence: no weapon, no demo marker; in the death-camera
+    // replay a marker blinks with bit 5 of the tic count.
     gamestate.weapon = 1;
     gamestate.victoryflag = 1;
     demorecord = true;
     DrawPlayerWeapon();
     EXPECT_EQ(ColumnsWith(100, 0).size(), (size_t)viewwidth);
+
+    static Uint32 ms;
+    DrawGetTicks = [] { return ms; };
+    player->state = &s_deathcam;
+    ms = 31 * 100 / 7 + 1; // tic 31: off
+    DrawPlayerWeapon();
+    EXPECT_EQ(ColumnsWith(100, 0).size(), (size_t)viewwidth);
+    ms = 32 * 100 / 7 + 1; // tic 32: on
+    DrawPlayerWeapon();
+    EXPECT_EQ(ColumnsWith(100, Colour(1)), Range(61, 242));
+    DrawGetTicks = SDL_GetTicks;
+    demorecord = false;
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include "child.h"
 #include "mkdata/mkdata.h"
 #include "hv_main.h"
+#include "hv_menu.h"
 #include "qd_ca.h"
 
 namespace {
@@ -323,6 +324,7 @@ TEST_F(QuitTest, OutOfMemoryNamesTheModuleAndLine)
 
 namespace {
 
+#if !QD_SECOND_GAME
 ChildResult RunMainIn(const std::string &dir, std::vector<std::string> args)
 {
     ScopedCwd cwd(dir);
@@ -330,7 +332,6 @@ ChildResult RunMainIn(const std::string &dir, std::vector<std::string> args)
     return RunChild([&] { CallWithArgs(QdMain, args); });
 }
 
-#if !QD_SECOND_GAME
 struct JoystickCase {
     std::string index;
     bool accepted;
@@ -440,18 +441,36 @@ TEST(Startup, StartLevelWithoutAMapIsRefusedOnceTheMapHeaderIsRead)
 }
 #endif
 
-// On the built-in data the start-up runs through every manager built so far.
-TEST(Startup, BuiltInDataGetsAsFarAsTheStartUpIsBuilt)
+// On the built-in data the start-up runs all the way to the control panel;
+// closing the window there ends the program cleanly and keeps the settings.
+TEST(Startup, BuiltInDataStartsUpToTheControlPanelAndQuitsCleanly)
 {
+    std::string dir = MakeTempDir("fullstart");
 #if QD_SECOND_GAME
-    std::string dir = std::string(KORVATH_DATA_DIR) + "/kvd";
+    ASSERT_TRUE(mk::WriteSet(dir, mk::SetId::KVD));
+    const char *config = "/config.kvd";
 #else
-    std::string dir = std::string(KORVATH_DATA_DIR) + "/hv1";
+    ASSERT_TRUE(mk::WriteSet(dir, mk::SetId::HV1));
+    const char *config = "/config.hv1";
 #endif
-    ChildResult r = RunMainIn(dir, {"--windowed", "--nowait"});
+    ScopedCwd cwd(dir);
+    ChildResult r = RunChild([] {
+        QuitDelay = [](Uint32 ms) { printf("[pause %u]\n", ms); };
+        // The panel waits for input: the first wait closes the window instead.
+        MenuDelay = [](Uint32) {
+            SDL_Event quit = {};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        };
+#if QD_SECOND_GAME
+        param_nowait = true; // its command line is not read: skip the title pictures here
+#endif
+        CallWithArgs(QdMain, {"--windowed", "--nowait"});
+    });
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Start-up ends here"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Start-up ends here"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFileBytes(dir + config).size(), QD_SECOND_GAME ? 738u : 724u);
 }
 
 } // namespace

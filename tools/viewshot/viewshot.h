@@ -105,6 +105,11 @@ inline SDL_Surface *Render(const Shot &shot)
         player->angle = (int16_t)(((shot.angle % 360) + 360) % 360);
     }
 
+    // A view is only looked at: nothing within reach is picked up (that
+    // would also draw into a status bar that is not there).
+    for (statstruct *st = statobjlist; st != laststatobj; st++)
+        st->flags &= ~(uint32_t)0x02;
+
     SDL_Surface *view = SDL_CreateRGBSurface(SDL_SWSURFACE, viewwidth, viewheight, 8, 0, 0, 0, 0);
     if (!view)
         Quit("viewshot: no surface: %s", SDL_GetError());

@@ -1,0 +1,31 @@
+// Actor movement on the tile grid, direction choice, sight, damage and death.
+#ifndef HV_STATE_H
+#define HV_STATE_H
+
+#include "hv_def.h"
+
+// Reverse of each dir_t (none stays none).
+extern const int32_t opposite[9];
+// [first][second]: the diagonal between two orthogonal directions, else nodir.
+extern const int32_t diagonal[9][9];
+
+// Movement.
+void NewState(objstruct *ob, statestruct *state);
+void SpawnNewObj(unsigned tilex, unsigned tiley, statestruct *state);
+bool TryWalk(objstruct *ob);
+void MoveObj(objstruct *ob, int32_t move);
+void SelectChaseDir(objstruct *ob);
+void SelectDodgeDir(objstruct *ob);
+void SelectRunDir(objstruct *ob);
+
+// Sight.
+bool CheckLine(objstruct *ob);
+bool CheckSight(objstruct *ob);
+bool SightPlayer(objstruct *ob);
+void FirstSighting(objstruct *ob);
+
+// Damage and death.
+void DamageActor(objstruct *ob, unsigned damage);
+void KillActor(objstruct *ob);
+
+#endif

@@ -1,0 +1,416 @@
+// The screens between levels: big letters, the high-score rule and its name
+// entry, and the level-completed count under a controlled clock.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "hv_agent.h"
+#include "hv_def.h"
+#include "hv_game.h"
+#include "hv_inter.h"
+#include "hv_main.h"
+#include "hv_menu.h"
+#include "qd_ca.h"
+#include "qd_in.h"
+#include "qd_us_1.h"
+#include "qd_vh.h"
+#include "qd_vl.h"
+
+namespace {
+
+#if QD_SECOND_GAME
+const char *kSet = "kvd";
+constexpr int kLetterA = 44, kDigit0 = 33, kColon = 32, kExclaim = 70, kLump0 = 31, kLump1 = 73;
+#else
+const char *kSet = "hv6";
+constexpr int kLetterA = 65, kDigit0 = 54, kColon = 53, kExclaim = 91, kLump0 = 52, kLump1 = 94;
+#endif
+
+std::string DataDir() { return std::string(KORVATH_DATA_DIR) + "/" + kSet; }
+
+// A fake clock: every pause moves it on at once.
+Uint32 fakeNow = 0;
+bool keyOnDelay = false;   // every pause brings a key press with it
+Uint32 FakeTicks(void) { return fakeNow; }
+void FakeDelay(Uint32 ms)
+{
+    fakeNow += ms;
+    if (keyOnDelay) {
+        SDL_Event ev;
+        memset(&ev, 0, sizeof(ev));
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.sym = SDLK_SPACE;
+        SDL_PushEvent(&ev);
+        ev.type = SDL_KEYUP;
+        SDL_PushEvent(&ev);
+    }
+}
+
+// Keys typed from a thread, one every 30 ms, then (optionally) a key press
+// repeated until stopped, which answers every acknowledge wait.
+struct KeyFeeder {
+    std::vector<SDLKey> keys;
+    bool repeat = true;
+    SDLKey repeatKey = SDLK_SPACE;
+    volatile bool stop = false;
+    SDL_Thread *thread = nullptr;
+
+    static void Push(SDLKey k, bool down)
+    {
+        SDL_Event ev;
+        memset(&ev, 0, sizeof(ev));
+        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.keysym.sym = k;
+        SDL_PushEvent(&ev);
+    }
+    static int Run(void *p)
+    {
+        KeyFeeder *f = (KeyFeeder *)p;
+        SDL_Delay(60);
+        for (SDLKey k : f->keys) {
+            Push(k, true);
+            SDL_Delay(30);
+            Push(k, false);
+            SDL_Delay(30);
+        }
+        while (f->repeat && !f->stop) {
+            Push(f->repeatKey, true);
+            SDL_Delay(15);
+            Push(f->repeatKey, false);
+            SDL_Delay(15);
+        }
+        return 0;
+    }
+    void Start() { thread = SDL_CreateThread(Run, this); }
+    ~KeyFeeder()
+    {
+        stop = true;
+        if (thread)
+            SDL_WaitThread(thread, NULL);
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev))
+            ;
+        IN_ClearKeysDown();
+    }
+};
+
+bool started = false;
+
+class Screens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        if (stat((DataDir() + "/vgahead." + kSet).c_str(), &st) != 0)
+            GTEST_SKIP() << "no built-in data set";
+        if (!started) {
+            started = true;
+            QuitDelay = [](Uint32) {};
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
+            screenWidth = 320;
+            screenHeight = 200;
+            screenBits = 8;
+            fullscreen = false;
+            VL_SetVGAPlaneMode();
+            ScopedCwd cwd(DataDir());
+            strcpy(extension, kSet);
+            strcpy(graphext, kSet);
+            strcpy(audioext, kSet);
+            IN_Startup();
+            CA_Startup();
+            US_Startup();
+            LoadLatchMem();
+            CA_CacheGrChunk(STARTFONT);
+            CA_CacheGrChunk(STARTFONT + 1);
+            NewViewSize(15);
+        }
+        VL_GetTicks = FakeTicks;
+        VL_Delay = FakeDelay;
+        ClearSplitVWB();
+    }
+
+    std::vector<byte> Screen()
+    {
+        std::vector<byte> v(bufferPitch * screenHeight);
+        memcpy(v.data(), screenBuffer->pixels, v.size());
+        return v;
+    }
+    void Clear() { memset(screenBuffer->pixels, 0, bufferPitch * screenHeight); }
+};
+
+TEST_F(Screens, WriteSetsBigLettersOnTheirPlaces)
+{
+    CacheLump(kLump0, kLump1);
+    // Lower case is drawn as capitals; a line break goes 16 pixels down to
+    // the starting column; signs are half as wide as letters.
+    Clear();
+    Write(2, 3, "ab\nC1:!d");
+    const std::vector<byte> got = Screen();
+
+    Clear();
+    VWB_DrawPic(16, 24, kLetterA);
+    VWB_DrawPic(32, 24, kLetterA + 1);
+    VWB_DrawPic(16, 40, kLetterA + 2);
+    VWB_DrawPic(32, 40, kDigit0 + 1);
+    VWB_DrawPic(48, 40, kColon);
+    VWB_DrawPic(56, 40, kExclaim);
+    VWB_DrawPic(64, 40, kLetterA + 3);
+    EXPECT_TRUE(got == Screen());
+
+    // Signs without a big letter and spaces leave a gap only.
+    Clear();
+    Write(0, 0, "; #a");
+    const std::vector<byte> gap = Screen();
+    Clear();
+    VWB_DrawPic(48, 0, kLetterA);
+    EXPECT_TRUE(gap == Screen());
+    UnCacheLump(kLump0, kLump1);
+}
+
+struct ScoreCase {
+    int32_t score;
+    word level;
+    int place;   // -1: not entered
+};
+
+TEST_F(Screens, HighScoresInsertAfterEqualEntries)
+{
+    const ScoreCase cases[] = {
+        {8000, 1, 2},   // below the equal entry
+        {8000, 2, 1},   // a higher level reached goes above it
+        {9500, 1, 0},
+        {3001, 1, 6},   // last place, the old one drops out
+        {3000, 1, -1},  // equal to the last entry: not entered
+        {100, 9, -1},
+    };
+    for (const ScoreCase &c : cases) {
+        for (int i = 0; i < MaxScores; i++) {
+            snprintf(Scores[i].name, sizeof(Scores[i].name), "old%d", i);
+            Scores[i].score = 9000 - 1000 * i;
+            Scores[i].completed = 1;
+            Scores[i].episode = 0;
+        }
+        gamestate.episode = 0;
+        KeyFeeder feed;
+        feed.keys = {SDLK_RETURN};
+        feed.repeatKey = SDLK_RETURN;
+        feed.Start();
+        CheckHighScore(c.score, c.level);
+
+        int found = -1;
+        for (int i = 0; i < MaxScores; i++) {
+            int32_t s = Scores[i].score;
+            word l = Scores[i].completed;
+            if (s == c.score && l == c.level && strncmp(Scores[i].name, "old", 3) != 0)
+                found = i;
+        }
+        EXPECT_EQ(found, c.place) << c.score << "/" << c.level;
+        // The others keep their order.
+        int prev = 1 << 30;
+        for (int i = 0; i < MaxScores; i++) {
+            int32_t s = Scores[i].score;
+            EXPECT_LE(s, prev);
+            prev = s;
+        }
+        if (c.place >= 0 && c.place < MaxScores - 1) {
+            EXPECT_EQ(+(Scores[MaxScores - 1].score), 9000 - 1000 * (MaxScores - 2));
+        }
+    }
+}
+
+TEST_F(Screens, HighScoreNameIsTyped)
+{
+    for (int i = 0; i < MaxScores; i++) {
+        snprintf(Scores[i].name, sizeof(Scores[i].name), "old%d", i);
+        Scores[i].score = 100;
+        Scores[i].completed = 1;
+    }
+    gamestate.episode = 2;
+    KeyFeeder feed;
+    feed.keys = {SDLK_b, SDLK_o, SDLK_b, SDLK_RETURN};
+    feed.repeat = false;
+    feed.Start();
+    CheckHighScore(5000, 4);
+    EXPECT_STREQ(Scores[0].name, "bob");
+    int32_t s = Scores[0].score;
+    EXPECT_EQ(s, 5000);
+    EXPECT_EQ(+(Scores[0].completed), 4);
+    EXPECT_EQ(+(Scores[0].episode), 2);
+    EXPECT_STREQ(Scores[1].name, "old0");
+}
+
+struct LevelCase {
+    const char *name;
+    int episode, map;
+    int32_t time;            // level tics
+    int kills, killtotal, secrets, secrettotal, treasures, treasuretotal;
+    int32_t bonus;
+    levelratiostruct ratios;
+};
+
+TEST_F(Screens, LevelCompletedCountsTheBonusAndRatios)
+{
+#if QD_SECOND_GAME
+    // Level 1: par 1:30 like the first game's first map.
+#endif
+    const LevelCase cases[] = {
+        {"exactly par", 0, 0, 90 * 70, 5, 10, 0, 0, 4, 4, 10000, {50, 0, 100, 90}},
+        {"a tic early", 0, 0, 90 * 70 - 1, 1, 3, 1, 2, 0, 5, 500, {33, 50, 0, 89}},
+        {"everything, 20 s early", 0, 0, 70 * 70, 2, 2, 3, 3, 7, 7, 40000, {100, 100, 100, 70}},
+        {"two hours", 0, 0, 2 * 3600 * 70, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 5940}},
+    };
+    Uint32 lastFull = 0;
+    for (bool interrupt : {false, true}) {
+        for (const LevelCase &c : cases) {
+            memset(&gamestate, 0, sizeof(gamestate));
+            gamestate.episode = (int16_t)c.episode;
+            gamestate.mapon = (int16_t)c.map;
+            mapon = c.map;
+            gamestate.TimeCount = c.time;
+            gamestate.killcount = (int16_t)c.kills;
+            gamestate.killtotal = (int16_t)c.killtotal;
+            gamestate.secretcount = (int16_t)c.secrets;
+            gamestate.secrettotal = (int16_t)c.secrettotal;
+            gamestate.treasurecount = (int16_t)c.treasures;
+            gamestate.treasuretotal = (int16_t)c.treasuretotal;
+            gamestate.score = 1000;
+            gamestate.nextextra = 1 << 30;
+            gamestate.lives = 3;
+            memset(LevelRatios, 0x55, sizeof(LevelRatios));
+            // Without interruption the feeder's first key comes long after
+            // the counting (which takes no time without sound); with it, the
+            // fade before the counting already brings a key.
+            KeyFeeder feed;
+            feed.Start();
+            keyOnDelay = interrupt;
+            const Uint32 before = fakeNow;
+            LevelCompleted();
+            keyOnDelay = false;
+            const Uint32 elapsed = fakeNow - before;
+            // Each full or empty ratio waits 240 ms after its count.
+            if (c.bonus == 40000) {
+                if (interrupt)
+                    EXPECT_LT(elapsed + 700, lastFull) << "the count was not cut short";
+                else
+                    lastFull = elapsed;
+            }
+            int32_t score = gamestate.score;
+            EXPECT_EQ(score, 1000 + c.bonus) << c.name << (interrupt ? " (interrupted)" : "");
+            const levelratiostruct lr = LevelRatios[c.map];
+            EXPECT_EQ(+(lr.kill), +(c.ratios.kill)) << c.name;
+            EXPECT_EQ(+(lr.secret), +(c.ratios.secret)) << c.name;
+            EXPECT_EQ(+(lr.treasure), +(c.ratios.treasure)) << c.name;
+            EXPECT_EQ(+(lr.time), +(c.ratios.time)) << c.name;
+        }
+    }
+}
+
+TEST_F(Screens, SecretFloorsTakeTheBonusOnlyScreen)
+{
+#if QD_SECOND_GAME
+    const int maps[] = {4, 9, 15, 17};
+#else
+    const int maps[] = {8, 9};
+#endif
+    for (int m : maps) {
+        memset(&gamestate, 0, sizeof(gamestate));
+        gamestate.mapon = (int16_t)m;
+        mapon = m;
+        gamestate.score = 10;
+        gamestate.nextextra = 1 << 30;
+        gamestate.TimeCount = 10;
+        memset(LevelRatios, 0x55, sizeof(LevelRatios));
+        KeyFeeder feed;
+        feed.Start();
+        LevelCompleted();
+        int32_t score = gamestate.score;
+        EXPECT_EQ(score, 15010) << m;
+        if (m < LRpack)
+            EXPECT_EQ(+(LevelRatios[m].kill), 0x55555555) << m;
+    }
+}
+
+#if QD_SECOND_GAME
+TEST_F(Screens, SecondDemoLevelEndsTheDemoWithAMessage)
+{
+    memset(&gamestate, 0, sizeof(gamestate));
+    gamestate.mapon = 1;
+    mapon = 1;
+    gamestate.killtotal = 4;
+    gamestate.killcount = 1;
+    gamestate.TimeCount = 400 * 70;
+    gamestate.nextextra = 1 << 30;
+    KeyFeeder feed;
+    feed.Start();
+    LevelCompleted();
+    EXPECT_EQ(+(LevelRatios[1].kill), 25);
+    EXPECT_EQ(+(gamestate.score), 0);
+}
+#endif
+
+TEST_F(Screens, BreathingSwitchesTheFaceWhenDue)
+{
+    CacheLump(kLump0, kLump1);
+    fakeNow = 100000;
+    lastBreathTime = (int32_t)(fakeNow * 7 / 100);
+    Clear();
+    // 35 tics at most between changes once the face has changed.
+    int changes = 0;
+    std::vector<byte> last = Screen();
+    for (int i = 0; i < 2000; i++) {
+        HeroBreathe();
+        std::vector<byte> now = Screen();
+        if (now != last)
+            changes++;
+        last = now;
+    }
+    // 2000 * 5 ms = 10 s = 700 tics: about 700 / 36 changes.
+    EXPECT_GE(changes, 18);
+    EXPECT_LE(changes, 21);
+    UnCacheLump(kLump0, kLump1);
+}
+
+TEST_F(Screens, PreloadBarIsFilledInProportion)
+{
+    ClearSplitVWB();
+    WindowX = 48;
+    WindowY = 56;
+    WindowW = 224;
+    WindowH = 48;
+    Clear();
+    PreloadUpdate(5, 10);
+    // Box from x 53, 214 wide, at y 101 .. 102.
+    EXPECT_EQ(((byte *)screenBuffer->pixels)[101 * bufferPitch + 53], 50);
+    EXPECT_EQ(((byte *)screenBuffer->pixels)[102 * bufferPitch + 53], 55);
+    EXPECT_EQ(((byte *)screenBuffer->pixels)[102 * bufferPitch + 53 + 106], 55);
+    EXPECT_EQ(((byte *)screenBuffer->pixels)[102 * bufferPitch + 53 + 107], 0);
+    PreloadUpdate(0, 10);
+    EXPECT_EQ(((byte *)screenBuffer->pixels)[102 * bufferPitch + 53], 0);
+}
+
+TEST_F(Screens, EveryScreenDrawsInsideTheScreenAndReturns)
+{
+    KeyFeeder feed;
+    feed.repeatKey = SDLK_ESCAPE;   // also leaves the end text
+    feed.Start();
+    DrawHighScores();
+    PG13();
+#if !QD_SECOND_GAME
+    NonShareware();
+#endif
+    PreloadGraphics();
+    for (int difficulty : {1, 3}) {
+        memset(&gamestate, 0, sizeof(gamestate));
+        gamestate.difficulty = (int16_t)difficulty;
+        for (int i = 0; i < LRpack; i++)
+            LevelRatios[i] = {100, 50, 25, difficulty == 3 ? 9000 : 60};
+        Victory();
+    }
+    SUCCEED();
+}
+
+} // namespace
