@@ -171,15 +171,6 @@ static int Difficulty(void)
     return d;
 }
 
-static inline bool DemoRules(void)
-{
-#if QD_SECOND_GAME
-    return false;
-#else
-    return demorecord || demoplayback;
-#endif
-}
-
 static inline int32_t Abs32(int32_t v)
 {
     return v < 0 ? -v : v;
@@ -354,6 +345,66 @@ void T_Path(objstruct *ob)
     }
 }
 
+static void PickChaseDir(objstruct *ob, bool dodge)
+{
+    if (dodge)
+        SelectDodgeDir(ob);
+    else
+        SelectChaseDir(ob);
+}
+
+// This frame's walk of a chasing actor: a new direction at every tile centre,
+// away from the player once flee is set. Doors are waited at with retry.
+static void ChaseMove(objstruct *ob, bool dodge, bool flee, bool retry)
+{
+    if (ob->dir == nodir) {
+        PickChaseDir(ob, dodge);
+        if (ob->dir == nodir)
+            return;
+    }
+
+    int32_t move = ob->speed * tics;
+    while (move) {
+        if (ob->distleft < 0 && WaitAtDoor(ob, retry))
+            return;
+        if (move < ob->distleft) {
+            MoveObj(ob, move);
+            return;
+        }
+        CentreOnTile(ob);
+        move -= ob->distleft;
+        if (flee)
+            SelectRunDir(ob);
+        else
+            PickChaseDir(ob, dodge);
+        if (ob->dir == nodir)
+            return;
+    }
+}
+
+// The same for an actor that never waits at doors, choosing its direction
+// the one way throughout.
+static void OpenWalk(objstruct *ob, void (*select)(objstruct *))
+{
+    if (ob->dir == nodir) {
+        select(ob);
+        if (ob->dir == nodir)
+            return;
+    }
+    int32_t move = ob->speed * tics;
+    while (move) {
+        if (move < ob->distleft) {
+            MoveObj(ob, move);
+            return;
+        }
+        CentreOnTile(ob);
+        move -= ob->distleft;
+        select(ob);
+        if (ob->dir == nodir)
+            return;
+    }
+}
+
 static statestruct *ChaseAttackState(int32_t cls)
 {
     switch (cls) {
@@ -412,32 +463,7 @@ void T_Chase(objstruct *ob)
         ob->outofsight = 1;
     }
 
-    if (ob->dir == nodir) {
-        if (dodge)
-            SelectDodgeDir(ob);
-        else
-            SelectChaseDir(ob);
-        if (ob->dir == nodir)
-            return;
-    }
-
-    int32_t move = ob->speed * tics;
-    while (move) {
-        if (ob->distleft < 0 && WaitAtDoor(ob, !DemoRules()))
-            return;
-        if (move < ob->distleft) {
-            MoveObj(ob, move);
-            return;
-        }
-        CentreOnTile(ob);
-        move -= ob->distleft;
-        if (dodge)
-            SelectDodgeDir(ob);
-        else
-            SelectChaseDir(ob);
-        if (ob->dir == nodir)
-            return;
-    }
+    ChaseMove(ob, dodge, false, !DemoRules());
 }
 
 void T_DogChase(objstruct *ob)
@@ -710,23 +736,7 @@ void A_Smoke(objstruct *ob)
 
 void T_Ghosts(objstruct *ob)
 {
-    if (ob->dir == nodir) {
-        SelectChaseDir(ob);
-        if (ob->dir == nodir)
-            return;
-    }
-    int32_t move = ob->speed * tics;
-    while (move) {
-        if (move < ob->distleft) {
-            MoveObj(ob, move);
-            return;
-        }
-        CentreOnTile(ob);
-        move -= ob->distleft;
-        SelectChaseDir(ob);
-        if (ob->dir == nodir)
-            return;
-    }
+    OpenWalk(ob, SelectChaseDir);
 }
 
 #if !QD_SECOND_GAME
@@ -827,34 +837,7 @@ static void ThrowerThink(objstruct *ob, statestruct *attack)
         ob->outofsight = 1;
     }
 
-    if (ob->dir == nodir) {
-        if (dodge)
-            SelectDodgeDir(ob);
-        else
-            SelectChaseDir(ob);
-        if (ob->dir == nodir)
-            return;
-    }
-
-    int32_t move = ob->speed * tics;
-    while (move) {
-        if (ob->distleft < 0 && WaitAtDoor(ob, true))
-            return;
-        if (move < ob->distleft) {
-            MoveObj(ob, move);
-            return;
-        }
-        CentreOnTile(ob);
-        move -= ob->distleft;
-        if (dist < 4)
-            SelectRunDir(ob);
-        else if (dodge)
-            SelectDodgeDir(ob);
-        else
-            SelectChaseDir(ob);
-        if (ob->dir == nodir)
-            return;
-    }
+    ChaseMove(ob, dodge, dist < 4, true);
 }
 
 void T_Rodevid(objstruct *ob)
@@ -884,23 +867,7 @@ void T_Fake(objstruct *ob)
         ob->outofsight = 1;
     }
 
-    if (ob->dir == nodir) {
-        SelectDodgeDir(ob);
-        if (ob->dir == nodir)
-            return;
-    }
-    int32_t move = ob->speed * tics;
-    while (move) {
-        if (move < ob->distleft) {
-            MoveObj(ob, move);
-            return;
-        }
-        CentreOnTile(ob);
-        move -= ob->distleft;
-        SelectDodgeDir(ob);
-        if (ob->dir == nodir)
-            return;
-    }
+    OpenWalk(ob, SelectDodgeDir);
 }
 
 static void Launch(objstruct *ob, statestruct *first, int32_t cls, int32_t speed, uint16_t sound)

@@ -701,6 +701,18 @@ void DrawScore(void)
     LatchNumber(6, 16, 6, gamestate.score);
 }
 
+void DrawStatusBarNumbers(void)
+{
+    DrawFace();
+    DrawHealth();
+    DrawLives();
+    DrawLevel();
+    DrawAmmo();
+    DrawKeys();
+    DrawWeapon();
+    DrawScore();
+}
+
 void UpdateFace(void)
 {
 #if QD_SECOND_GAME

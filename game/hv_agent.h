@@ -117,6 +117,7 @@ void DrawAmmo(void);
 void DrawKeys(void);
 void DrawWeapon(void);
 void DrawScore(void);
+void DrawStatusBarNumbers(void);   // every field above
 
 void GiveKey(int key);
 void GiveAmmo(int ammo);

@@ -783,12 +783,7 @@ void ThreeDRefresh(void)
             US_PrintSigned(fps);
             US_Print(" fps");
         }
-        SDL_BlitSurface(screenBuffer, NULL, screen, NULL);
-#if QD_SECOND_GAME
-        SDL_UpdateRect(screen, 0, 0, 0, 0);
-#else
-        SDL_Flip(screen);
-#endif
+        VH_UpdateScreen();
     }
 
     if (fpscounter) {

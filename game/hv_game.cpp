@@ -384,18 +384,6 @@ void DrawPlayBorderSides(void)
         VL_BarScaledCoord(0, y + viewheight, viewwidth, s, b - 2);
 }
 
-static void DrawStatusBarNumbers(void)
-{
-    DrawFace();
-    DrawHealth();
-    DrawLives();
-    DrawLevel();
-    DrawAmmo();
-    DrawKeys();
-    DrawWeapon();
-    DrawScore();
-}
-
 void DrawPlayScreen(void)
 {
     const int s = scaleFactor, H = screenHeight;

@@ -1618,14 +1618,7 @@ int CP_LoadGame(int quick)
             loadedgame = false;
             fclose(file);
 
-            DrawFace();
-            DrawHealth();
-            DrawLives();
-            DrawLevel();
-            DrawAmmo();
-            DrawKeys();
-            DrawWeapon();
-            DrawScore();
+            DrawStatusBarNumbers();
             ContinueMusic(lastgamemusicoffset);
             return 1;
         }
@@ -1948,9 +1941,9 @@ static void GroupHeading(const char *text, int pic, int picx, int picy)
     (void)pic;
     (void)picx;
     (void)picy;
+    // The centred line already moves the print position down one line.
     SetFontColor(READCOLOR, BKGDCOLOR);
     US_CPrint(text);
-    US_Print("\n");
 #endif
 }
 
@@ -1997,51 +1990,39 @@ void DrawCustomScreen(void)
     MenuFadeIn();
 }
 
-void PrintCustMouse(int i)
+// The name of the button bound to action column i, if any is.
+static void PrintButtonFor(int i, const int32_t *buttons)
 {
     for (int j = 0; j < 4; j++)
-        if (order[i] == buttonmouse[j]) {
+        if (order[i] == buttons[j]) {
             PrintX = (word)(CST_START + CST_SPC * i);
             US_Print(mbarray[j]);
             break;
         }
 }
 
-void DrawCustMouse(int hilight)
+// One line of four bindings. A device's line (item >= 0) is greyed out, and
+// its menu item cannot be chosen, while the device is off.
+static void DrawCustLine(int hilight, int item, bool enabled, int line, void (*print)(int))
 {
     SetFontColor(hilight ? HIGHLIGHT : TEXTCOLOR, BKGDCOLOR);
-    if (!mouseenabled) {
-        SetFontColor(DEACTIVE, BKGDCOLOR);
-        CusMenu[0].active = 0;
-    } else
-        CusMenu[0].active = 1;
-    PrintY = CST_Y + 13 * 2;
+    if (item >= 0) {
+        if (!enabled)
+            SetFontColor(DEACTIVE, BKGDCOLOR);
+        CusMenu[item].active = enabled ? 1 : 0;
+    }
+    PrintY = CST_Y + 13 * line;
     for (int i = 0; i < 4; i++)
-        PrintCustMouse(i);
+        print(i);
 }
 
-void PrintCustJoy(int i)
-{
-    for (int j = 0; j < 4; j++)
-        if (order[i] == buttonjoy[j]) {
-            PrintX = (word)(CST_START + CST_SPC * i);
-            US_Print(mbarray[j]);
-            break;
-        }
-}
+void PrintCustMouse(int i) { PrintButtonFor(i, buttonmouse); }
 
-void DrawCustJoy(int hilight)
-{
-    SetFontColor(hilight ? HIGHLIGHT : TEXTCOLOR, BKGDCOLOR);
-    if (!joystickenabled) {
-        SetFontColor(DEACTIVE, BKGDCOLOR);
-        CusMenu[3].active = 0;
-    } else
-        CusMenu[3].active = 1;
-    PrintY = CST_Y + 13 * 5;
-    for (int i = 0; i < 4; i++)
-        PrintCustJoy(i);
-}
+void DrawCustMouse(int hilight) { DrawCustLine(hilight, 0, mouseenabled, 2, PrintCustMouse); }
+
+void PrintCustJoy(int i) { PrintButtonFor(i, buttonjoy); }
+
+void DrawCustJoy(int hilight) { DrawCustLine(hilight, 3, joystickenabled, 5, PrintCustJoy); }
 
 void PrintCustKeybd(int i)
 {
@@ -2049,13 +2030,7 @@ void PrintCustKeybd(int i)
     US_Print(IN_GetScanName(buttonscan[order[i]]));
 }
 
-void DrawCustKeybd(int hilight)
-{
-    SetFontColor(hilight ? HIGHLIGHT : TEXTCOLOR, BKGDCOLOR);
-    PrintY = CST_Y + 13 * 8;
-    for (int i = 0; i < 4; i++)
-        PrintCustKeybd(i);
-}
+void DrawCustKeybd(int hilight) { DrawCustLine(hilight, -1, true, 8, PrintCustKeybd); }
 
 void PrintCustKeys(int i)
 {
@@ -2063,13 +2038,7 @@ void PrintCustKeys(int i)
     US_Print(IN_GetScanName(dirscan[moveorder[i]]));
 }
 
-void DrawCustKeys(int hilight)
-{
-    SetFontColor(hilight ? HIGHLIGHT : TEXTCOLOR, BKGDCOLOR);
-    PrintY = CST_Y + 13 * 10;
-    for (int i = 0; i < 4; i++)
-        PrintCustKeys(i);
-}
+void DrawCustKeys(int hilight) { DrawCustLine(hilight, -1, true, 10, PrintCustKeys); }
 
 static void DrawCustRow(int which, int hilight)
 {

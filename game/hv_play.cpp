@@ -46,28 +46,26 @@ int32_t mouseadjustment;
 SDL_Color redshifts[NUMREDSHIFTS][256];
 SDL_Color whiteshifts[NUMWHITESHIFTS][256];
 
+// Shift i (from 1) moves every palette colour i / steps of the way to the
+// target colour.
+static void BuildShifts(SDL_Color (*shifts)[256], int count, int tr, int tg, int tb, int steps)
+{
+    for (int i = 1; i <= count; i++) {
+        for (int c = 0; c < 256; c++) {
+            int r = gamepal[c].r, g = gamepal[c].g, b = gamepal[c].b;
+            SDL_Color &out = shifts[i - 1][c];
+            out.r = (Uint8)(r + i * (tr - r) / steps);
+            out.g = (Uint8)(g + i * (tg - g) / steps);
+            out.b = (Uint8)(b + i * (tb - b) / steps);
+            out.unused = 0;
+        }
+    }
+}
+
 void InitRedShifts(void)
 {
-    for (int i = 1; i <= NUMREDSHIFTS; i++) {
-        for (int c = 0; c < 256; c++) {
-            int r = gamepal[c].r, g = gamepal[c].g, b = gamepal[c].b;
-            SDL_Color &out = redshifts[i - 1][c];
-            out.r = (Uint8)(r + i * (256 - r) / 8);
-            out.g = (Uint8)(g + i * (0 - g) / 8);
-            out.b = (Uint8)(b + i * (0 - b) / 8);
-            out.unused = 0;
-        }
-    }
-    for (int j = 1; j <= NUMWHITESHIFTS; j++) {
-        for (int c = 0; c < 256; c++) {
-            int r = gamepal[c].r, g = gamepal[c].g, b = gamepal[c].b;
-            SDL_Color &out = whiteshifts[j - 1][c];
-            out.r = (Uint8)(r + j * (256 - r) / 20);
-            out.g = (Uint8)(g + j * (248 - g) / 20);
-            out.b = (Uint8)(b + j * (0 - b) / 20);
-            out.unused = 0;
-        }
-    }
+    BuildShifts(redshifts, NUMREDSHIFTS, 256, 0, 0, 8);
+    BuildShifts(whiteshifts, NUMWHITESHIFTS, 256, 248, 0, 20);
 }
 
 int32_t damagecount, bonuscount;
@@ -91,27 +89,23 @@ void StartDamageFlash(int damage)
 
 // The strength is taken before the count goes down, so even the shortest
 // flash is seen for a frame.
+static int TakeShift(int32_t &count, int per, int most)
+{
+    if (!count)
+        return 0;
+    int shift = count / per + 1;
+    if (shift > most)
+        shift = most;
+    count -= tics;
+    if (count < 0)
+        count = 0;
+    return shift;
+}
+
 void UpdatePaletteShifts(void)
 {
-    int white = 0;
-    if (bonuscount) {
-        white = bonuscount / 6 + 1;
-        if (white > NUMWHITESHIFTS)
-            white = NUMWHITESHIFTS;
-        bonuscount -= tics;
-        if (bonuscount < 0)
-            bonuscount = 0;
-    }
-
-    int red = 0;
-    if (damagecount) {
-        red = damagecount / 10 + 1;
-        if (red > NUMREDSHIFTS)
-            red = NUMREDSHIFTS;
-        damagecount -= tics;
-        if (damagecount < 0)
-            damagecount = 0;
-    }
+    int white = TakeShift(bonuscount, 6, NUMWHITESHIFTS);
+    int red = TakeShift(damagecount, 10, NUMREDSHIFTS);
 
     if (red) {
         VL_SetPalette(redshifts[red - 1], false);

@@ -26,16 +26,6 @@ const int32_t diagonal[9][9] = {
     /* none */ {nodir, nodir, nodir, nodir, nodir, nodir, nodir, nodir, nodir},
 };
 
-// Recorded demos of the first game were made with the older movement rules.
-static inline bool DemoRules(void)
-{
-#if QD_SECOND_GAME
-    return false;
-#else
-    return demorecord || demoplayback;
-#endif
-}
-
 static inline uint8_t AreaAt(int tilex, int tiley)
 {
     return (uint8_t)((GetMapPlane(0, tilex, tiley) & 0xFF) - AREATILE);
@@ -366,6 +356,41 @@ static bool DoorBlocksLine(byte value, int32_t intercept)
     return doorposition[door] < (uint32_t)intercept;
 }
 
+// The tiles where the line crosses one axis's tile edges, from tile at1 to
+// tile at2 along that axis ("a"; the other is "b", positions in 1/256 tile);
+// true when none of them stops it. alongx: a is x.
+static bool CrossingsClear(int32_t a1, int32_t b1, int32_t at1, int32_t a2, int32_t b2, int32_t at2, bool alongx)
+{
+    if (at1 == at2)
+        return true;
+    int32_t astep, partial;
+    if (at1 < at2) {
+        astep = 1;
+        partial = 256 - (a1 & 255);
+    } else {
+        astep = -1;
+        partial = a1 & 255;
+    }
+    int32_t bstep = CrossingStep(a2 - a1, b2 - b1);
+    int32_t bfrac = b1 + ((bstep * partial) >> 8);
+
+    int32_t a = at1 + astep;
+    int32_t aend = at2 + astep;
+    do {
+        int32_t b = bfrac >> 8;
+        bfrac += bstep;
+        byte value = alongx ? GetTilemap(a, b) : GetTilemap(b, a);
+        a += astep;
+        if (!value)
+            continue;
+        if (value < BIT_DOOR)
+            return false;
+        if (DoorBlocksLine(value, bfrac - bstep / 2))
+            return false;
+    } while (a != aend);
+    return true;
+}
+
 bool CheckLine(objstruct *ob)
 {
     int32_t x1 = ob->x >> 8, y1 = ob->y >> 8;
@@ -373,63 +398,7 @@ bool CheckLine(objstruct *ob)
     int32_t x2 = (uint16_t)plux, y2 = (uint16_t)pluy;
     int32_t xt2 = player->cellx, yt2 = player->celly;
 
-    if (xt1 != xt2) {
-        int32_t xstep, partial;
-        if (xt1 < xt2) {
-            xstep = 1;
-            partial = 256 - (x1 & 255);
-        } else {
-            xstep = -1;
-            partial = x1 & 255;
-        }
-        int32_t ystep = CrossingStep(x2 - x1, y2 - y1);
-        int32_t yfrac = y1 + ((ystep * partial) >> 8);
-
-        int32_t x = xt1 + xstep;
-        int32_t xend = xt2 + xstep;
-        do {
-            int32_t y = yfrac >> 8;
-            yfrac += ystep;
-            byte value = GetTilemap(x, y);
-            x += xstep;
-            if (!value)
-                continue;
-            if (value < BIT_DOOR)
-                return false;
-            if (DoorBlocksLine(value, yfrac - ystep / 2))
-                return false;
-        } while (x != xend);
-    }
-
-    if (yt1 != yt2) {
-        int32_t ystep, partial;
-        if (yt1 < yt2) {
-            ystep = 1;
-            partial = 256 - (y1 & 255);
-        } else {
-            ystep = -1;
-            partial = y1 & 255;
-        }
-        int32_t xstep = CrossingStep(y2 - y1, x2 - x1);
-        int32_t xfrac = x1 + ((xstep * partial) >> 8);
-
-        int32_t y = yt1 + ystep;
-        int32_t yend = yt2 + ystep;
-        do {
-            int32_t x = xfrac >> 8;
-            xfrac += xstep;
-            byte value = GetTilemap(x, y);
-            y += ystep;
-            if (!value)
-                continue;
-            if (value < BIT_DOOR)
-                return false;
-            if (DoorBlocksLine(value, xfrac - xstep / 2))
-                return false;
-        } while (y != yend);
-    }
-
-    return true;
+    return CrossingsClear(x1, y1, xt1, x2, y2, xt2, true) && CrossingsClear(y1, x1, yt1, y2, x2, yt2, false);
 }
 
 constexpr int32_t MINSIGHT = 0x18000;

@@ -9,6 +9,16 @@ extern const int32_t opposite[9];
 // [first][second]: the diagonal between two orthogonal directions, else nodir.
 extern const int32_t diagonal[9][9];
 
+// Recorded demos of the first game were made with the older movement rules.
+inline bool DemoRules(void)
+{
+#if QD_SECOND_GAME
+    return false;
+#else
+    return demorecord || demoplayback;
+#endif
+}
+
 // Movement.
 void NewState(objstruct *ob, statestruct *state);
 void SpawnNewObj(unsigned tilex, unsigned tiley, statestruct *state);

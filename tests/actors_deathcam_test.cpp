@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "child.h"
+#include "screen_fixture.h"
 #include "hv_act1.h"
 #include "hv_act2.h"
 #include "hv_agent.h"
@@ -34,24 +35,9 @@ void FakeDelay(Uint32 ms) { fakeNow += ms; }
 // Everything the routine draws with, from the built-in first-game set.
 bool StartVideoAndGraphics()
 {
-    std::string dir = std::string(KORVATH_DATA_DIR) + "/hv6";
-    struct stat st;
-    if (stat((dir + "/vgahead.hv6").c_str(), &st) != 0)
+    if (!screen_fixture::HaveGraphics("hv6"))
         return false;
-    QuitDelay = [](Uint32) {};
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    screenWidth = 320;
-    screenHeight = 200;
-    screenBits = 8;
-    fullscreen = false;
-    VL_SetVGAPlaneMode();
-    ScopedCwd cwd(dir);
-    strcpy(extension, "hv6");
-    strcpy(graphext, "hv6");
-    strcpy(audioext, "hv6");
-    IN_Startup();
-    CA_Startup();
-    US_Startup();
+    screen_fixture::StartOnSet("hv6");
     LoadLatchMem();
     BuildTables();
     NewViewSize(15);

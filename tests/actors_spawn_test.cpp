@@ -411,16 +411,10 @@ TEST_F(Spawns, DeadGuardMarksSoftlyOutsideDemos)
  * actors its codes call for.
  */
 
-bool Exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 void CheckBuiltinSet(const char *set)
 {
     std::string dir = std::string(KORVATH_DATA_DIR) + "/" + set;
-    if (!Exists(dir + "/maphead." + set))
+    if (!FileExists(dir + "/maphead." + set))
         GTEST_SKIP() << "no built-in data set in " << dir;
     QuitDelay = NoPause;
     ChildResult r = RunChild([&] {

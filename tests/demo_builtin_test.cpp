@@ -103,9 +103,10 @@ TEST(BuiltinDemos, EveryDemoRunsToItsEnd)
             printf("demo %d: playstate %d time %d of %d records level %d\n", d, (int)playstate,
                    (int)gamestate.TimeCount, records, gamestate.mapon);
             // The stream plays out, unless the game in it ends first: the
-            // demo's player can die on the way.
+            // demo's player can die on the way (the first game's built-in
+            // demos are scripted to survive theirs).
             bool played = playstate == ex_completed && gamestate.TimeCount == 4 * records;
-            bool died = playstate == ex_died && gamestate.TimeCount < 4 * records;
+            bool died = !!QD_SECOND_GAME && playstate == ex_died && gamestate.TimeCount < 4 * records;
             if ((!played && !died) || demoplayback)
                 exit(2);
         }

@@ -21,12 +21,6 @@
 
 namespace {
 
-bool Exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 bool IsKvClass(int32_t cls)
 {
     return cls >= revenantobj && cls <= twinbossobj;
@@ -59,7 +53,7 @@ void RunFrames(int frames, int *projectiles)
 TEST(KvdBossLevels, BossesSpawnFightAndDie)
 {
     std::string dir = std::string(KORVATH_DATA_DIR) + "/kvd";
-    if (!Exists(dir + "/maphead.kvd"))
+    if (!FileExists(dir + "/maphead.kvd"))
         GTEST_SKIP() << "no built-in data set in " << dir << " (build the dataset target)";
     QuitDelay = [](Uint32) {};
     ChildResult r = RunChild([&] {

@@ -5,6 +5,7 @@
 
 #if QD_SECOND_GAME
 
+#include "actor_world.h"
 #include "child.h"
 #include "hv_act1.h"
 #include "hv_act2.h"
@@ -24,57 +25,18 @@ namespace {
 // Packed record fields are compared by value, never bound to a reference.
 template <class T> T V(T value) { return value; }
 
+using namespace actor_world;
+
 struct BossWorld : ::testing::Test {
     void SetUp() override { Reset(); }
     void TearDown() override { ingame = false; }
 
     static void Reset()
     {
-        // Planes the map cache owns (and frees at shut-down), as if loaded.
-        for (int p = 0; p < 2; p++) {
-            if (!mapsegs[p])
-                mapsegs[p] = (word *)malloc(MAPAREA * sizeof(word));
-            for (int i = 0; i < MAPAREA; i++)
-                mapsegs[p][i] = p ? 0 : AREATILE;
-        }
-        memset(tilemap, 0, sizeof(tilemap));
-        memset(actorat, 0, sizeof(actorat));
-        InitDoorList();
-        InitStaticList();
-        memset(&gamestate, 0, sizeof(gamestate));
-        gamestate.difficulty = 1;
-        gamestate.health = 100;
-        gamestate.nextextra = 1 << 30;
+        actor_world::Reset(1);
         loadedgame = false;
         playstate = ex_stillplaying;
-        viewsize = 21;
-        ingame = true;
-        tics = 1;
-        madenoise = 0;
         thrustspeed = 0;
-        InitActorList();
-        PlacePlayer(30, 30);
-        areabyplayer[0] = 1;
-        US_InitRndT(false);
-    }
-
-    static void PlacePlayer(int tx, int ty)
-    {
-        player->x = (tx << TILESHIFT) + HALFTILE;
-        player->y = (ty << TILESHIFT) + HALFTILE;
-        player->cellx = (uint16_t)tx;
-        player->celly = (uint16_t)ty;
-        player->area = 0;
-        plux = (uint16_t)(player->x >> 8);
-        pluy = (uint16_t)(player->y >> 8);
-    }
-
-    static int32_t Centre(int tile) { return tile * 65536 + 32768; }
-
-    static void Wall(int x, int y)
-    {
-        tilemap[x][y] = 1;
-        actorat[x][y] = 1;
     }
 
     static int CountClass(int32_t cls)

@@ -10,16 +10,10 @@
 
 namespace {
 
-bool Exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 void LoadEveryMap(const char *set)
 {
     std::string dir = std::string(KORVATH_DATA_DIR) + "/" + set;
-    if (!Exists(dir + "/maphead." + set))
+    if (!FileExists(dir + "/maphead." + set))
         GTEST_SKIP() << "no built-in data set in " << dir << " (build the dataset target)";
     QuitDelay = [](Uint32) {};
     // In a child: a broken map ends through Quit, and the report names it.

@@ -260,23 +260,13 @@ class PlayLoopTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
     {
-        LoadPageFile(StandardPageFile(8));
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        fullscreen = false;
-        screenWidth = 320;
-        screenHeight = 240;
-        screenBits = 8;
-        VL_SetVGAPlaneMode();
+        ASSERT_TRUE(StartPagesAndScreen()) << SDL_GetError();
         for (int i = 0; i < 256; i++)
             gamepal[i] = SDL_Color{(Uint8)i, (Uint8)(255 - i), (Uint8)(i / 2), 0};
         InitRedShifts();
         VL_SetPalette(gamepal, true);
     }
-    static void TearDownTestSuite()
-    {
-        PM_Shutdown();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    static void TearDownTestSuite() { StopPagesAndScreen(); }
     void SetUp() override
     {
         BuildTables();

@@ -65,20 +65,10 @@ class PlayScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
     {
-        LoadPageFile(StandardPageFile(8));
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        fullscreen = false;
-        screenWidth = 320;
-        screenHeight = 240;
-        screenBits = 8;
-        VL_SetVGAPlaneMode();
+        ASSERT_TRUE(StartPagesAndScreen()) << SDL_GetError();
         InitRedShifts();
     }
-    static void TearDownTestSuite()
-    {
-        PM_Shutdown();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    static void TearDownTestSuite() { StopPagesAndScreen(); }
     void SetUp() override
     {
         BuildTables();

@@ -362,6 +362,45 @@ TEST_F(MenuScreens, SlotScanCutsLongNames)
 =============================================================================
 */
 
+// Where each text of the customisation screen lands, by its print line.
+std::vector<std::pair<std::string, int>> placed;
+void RecordPlaced(const char *s)
+{
+    placed.push_back({s, (int)py});
+    VWB_DrawPropString(s);
+}
+
+TEST_F(MenuScreens, CustomScreenLinesStayOnTheirRows)
+{
+    placed.clear();
+    USL_DrawString = RecordPlaced;
+    DrawCustomScreen();
+    USL_DrawString = RecordDraw;
+    std::vector<int> labels, moves;
+    for (const auto &p : placed) {
+        if (p.first == "Run")
+            labels.push_back(p.second);
+        if (p.first == "Left")
+            moves.push_back(p.second);
+    }
+    // The label line of each group sits just above its row (74, 113, 152),
+    // the movement labels above the movement row (178).
+    EXPECT_EQ(labels, (std::vector<int>{61, 100, 139}));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.front(), 165);
+#if !QD_SECOND_GAME
+    for (const auto &p : placed) {
+        if (p.first == "Mouse") {
+            EXPECT_EQ(p.second, 48);
+        } else if (p.first == "Joystick/Gravis GamePad") {
+            EXPECT_EQ(p.second, 87);
+        } else if (p.first == "Keyboard") {
+            EXPECT_EQ(p.second, 126);
+        }
+    }
+#endif
+}
+
 TEST_F(MenuScreens, KeyBindingsTakeAnyKeyButEscape)
 {
     DrawCustomScreen();

@@ -206,14 +206,7 @@ TEST_F(PlayerStatus, KeysWeaponAndFace)
 TEST_F(PlayerStatus, NothingIsDrawnOverAFullScreenView)
 {
     viewsize = 21;
-    DrawFace();
-    DrawHealth();
-    DrawLives();
-    DrawLevel();
-    DrawAmmo();
-    DrawKeys();
-    DrawWeapon();
-    DrawScore();
+    DrawStatusBarNumbers();
     GivePoints(100);
     HealSelf(1);
     EXPECT_TRUE(Untouched());

@@ -52,6 +52,41 @@ class RenderWalls : public ::testing::Test {
     }
 };
 
+// A reference ray march in doubles: the first tile from (px, py) along
+// (dx, dy) whose code stops the ray, the distance to it and whether the ray
+// crossed a north-south line there.
+struct GridHit {
+    int tx, ty;
+    double t;
+    bool vert;
+};
+
+template <class Stops> GridHit MarchGrid(double px, double py, double dx, double dy, Stops stops)
+{
+    GridHit h;
+    h.tx = (int)floor(px);
+    h.ty = (int)floor(py);
+    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    const double ddx = fabs(1 / dx), ddy = fabs(1 / dy);
+    double tmx = (dx > 0 ? h.tx + 1 - px : px - h.tx) * ddx;
+    double tmy = (dy > 0 ? h.ty + 1 - py : py - h.ty) * ddy;
+    for (;;) {
+        if (tmx < tmy) {
+            h.tx += sx;
+            h.t = tmx;
+            tmx += ddx;
+            h.vert = true;
+        } else {
+            h.ty += sy;
+            h.t = tmy;
+            tmy += ddy;
+            h.vert = false;
+        }
+        if (stops(tilemap[h.tx][h.ty]))
+            return h;
+    }
+}
+
 TEST_F(RenderWalls, StraightOnAWallFourTilesAhead)
 {
     ClearLevel(10.5, 10.5, 0);
@@ -101,30 +136,11 @@ TEST_F(RenderWalls, AnglesMatchAFloatingPointRayMarch)
         for (int col = 0; col < viewwidth; col++) {
             const double phi = RayAngle(col);
             const double dx = cos(phi), dy = -sin(phi);
-            // Grid traversal in doubles.
             const double px = ViewX(), py = ViewY();
-            int tx = (int)floor(px), ty = (int)floor(py);
-            const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-            const double ddx = fabs(1 / dx), ddy = fabs(1 / dy);
-            double tmx = (dx > 0 ? tx + 1 - px : px - tx) * ddx;
-            double tmy = (dy > 0 ? ty + 1 - py : py - ty) * ddy;
-            bool vert;
-            double t;
-            for (;;) {
-                if (tmx < tmy) {
-                    tx += sx;
-                    t = tmx;
-                    tmx += ddx;
-                    vert = true;
-                } else {
-                    ty += sy;
-                    t = tmy;
-                    tmy += ddy;
-                    vert = false;
-                }
-                if (tilemap[tx][ty])
-                    break;
-            }
+            const GridHit hit = MarchGrid(px, py, dx, dy, [](byte code) { return code != 0; });
+            const int tx = hit.tx, ty = hit.ty;
+            const bool vert = hit.vert;
+            const double t = hit.t;
             double hx = px + dx * t, hy = py + dy * t;
             const double along = vert ? hy - floor(hy) : hx - floor(hx);
             if (along < 0.002 || along > 0.998)
@@ -378,28 +394,9 @@ TEST_F(RenderWalls, PushWallBlockMatchesAFloatingPointRayMarch)
                         }
                     }
                     // The room's walls.
-                    int tx = (int)floor(px), ty = (int)floor(py);
-                    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-                    const double ddx = fabs(1 / dx), ddy = fabs(1 / dy);
-                    double tmx = (dx > 0 ? tx + 1 - px : px - tx) * ddx;
-                    double tmy = (dy > 0 ? ty + 1 - py : py - ty) * ddy;
-                    double tw;
-                    bool wvert;
-                    for (;;) {
-                        if (tmx < tmy) {
-                            tx += sx;
-                            tw = tmx;
-                            tmx += ddx;
-                            wvert = true;
-                        } else {
-                            ty += sy;
-                            tw = tmy;
-                            tmy += ddy;
-                            wvert = false;
-                        }
-                        if (tilemap[tx][ty] == 1)
-                            break;
-                    }
+                    const GridHit wall = MarchGrid(px, py, dx, dy, [](byte code) { return code == 1; });
+                    const double tw = wall.t;
+                    const bool wvert = wall.vert;
                     ASSERT_GE(tb, 0);
                     const bool block = tb < tw;
                     const double t = block ? tb : tw;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "child.h"
+#include "screen_fixture.h"
 #include "hv_agent.h"
 #include "hv_debug.h"
 #include "hv_draw.h"
@@ -28,7 +29,6 @@ const char *kSet = "kvd";
 #else
 const char *kSet = "hv6";
 #endif
-std::string DataDir() { return std::string(KORVATH_DATA_DIR) + "/" + kSet; }
 
 // Types its keys 40 ms apart, then presses Return until it is destroyed.
 struct Typist {
@@ -84,25 +84,11 @@ class Debug : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        struct stat st;
-        if (stat((DataDir() + "/vgahead." + kSet).c_str(), &st) != 0)
+        if (!screen_fixture::HaveGraphics(kSet))
             GTEST_SKIP() << "no built-in data set";
         if (!started) {
             started = true;
-            QuitDelay = [](Uint32) {};
-            SDL_InitSubSystem(SDL_INIT_VIDEO);
-            screenWidth = 320;
-            screenHeight = 200;
-            screenBits = 8;
-            fullscreen = false;
-            VL_SetVGAPlaneMode();
-            ScopedCwd cwd(DataDir());
-            strcpy(extension, kSet);
-            strcpy(graphext, kSet);
-            strcpy(audioext, kSet);
-            IN_Startup();
-            CA_Startup();
-            US_Startup();
+            screen_fixture::StartOnSet(kSet);
             LoadLatchMem();
             CA_CacheGrChunk(STARTFONT);
             NewViewSize(15);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "child.h"
+#include "screen_fixture.h"
 #include "hv_agent.h"
 #include "hv_def.h"
 #include "hv_game.h"
@@ -29,8 +30,6 @@ constexpr int kLetterA = 44, kDigit0 = 33, kColon = 32, kExclaim = 70, kLump0 = 
 const char *kSet = "hv6";
 constexpr int kLetterA = 65, kDigit0 = 54, kColon = 53, kExclaim = 91, kLump0 = 52, kLump1 = 94;
 #endif
-
-std::string DataDir() { return std::string(KORVATH_DATA_DIR) + "/" + kSet; }
 
 // A fake clock: every pause moves it on at once.
 Uint32 fakeNow = 0;
@@ -104,25 +103,11 @@ class Screens : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        struct stat st;
-        if (stat((DataDir() + "/vgahead." + kSet).c_str(), &st) != 0)
+        if (!screen_fixture::HaveGraphics(kSet))
             GTEST_SKIP() << "no built-in data set";
         if (!started) {
             started = true;
-            QuitDelay = [](Uint32) {};
-            SDL_InitSubSystem(SDL_INIT_VIDEO);
-            screenWidth = 320;
-            screenHeight = 200;
-            screenBits = 8;
-            fullscreen = false;
-            VL_SetVGAPlaneMode();
-            ScopedCwd cwd(DataDir());
-            strcpy(extension, kSet);
-            strcpy(graphext, kSet);
-            strcpy(audioext, kSet);
-            IN_Startup();
-            CA_Startup();
-            US_Startup();
+            screen_fixture::StartOnSet(kSet);
             LoadLatchMem();
             CA_CacheGrChunk(STARTFONT);
             CA_CacheGrChunk(STARTFONT + 1);

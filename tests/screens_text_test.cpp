@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "child.h"
+#include "screen_fixture.h"
 #include "hv_main.h"
 #include "hv_text.h"
 #include "qd_ca.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-std::string DataDir() { return std::string(KORVATH_DATA_DIR) + "/hv6"; }
-
 Uint32 fakeNow = 0;
 Uint32 FakeTicks(void) { return fakeNow; }
 void FakeDelay(Uint32 ms) { fakeNow += ms; }
@@ -32,25 +31,11 @@ class Article : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        struct stat st;
-        if (stat((DataDir() + "/vgahead.hv6").c_str(), &st) != 0)
+        if (!screen_fixture::HaveGraphics("hv6"))
             GTEST_SKIP() << "no built-in data set";
         if (!started) {
             started = true;
-            QuitDelay = [](Uint32) {};
-            SDL_InitSubSystem(SDL_INIT_VIDEO);
-            screenWidth = 320;
-            screenHeight = 200;
-            screenBits = 8;
-            fullscreen = false;
-            VL_SetVGAPlaneMode();
-            ScopedCwd cwd(DataDir());
-            strcpy(extension, "hv6");
-            strcpy(graphext, "hv6");
-            strcpy(audioext, "hv6");
-            IN_Startup();
-            CA_Startup();
-            US_Startup();
+            screen_fixture::StartOnSet("hv6");
             CA_CacheGrChunk(STARTFONT);
         }
         VL_GetTicks = FakeTicks;

@@ -1,6 +1,7 @@
 // Actor sight, hearing, damage and death on small hand-made maps.
 #include <gtest/gtest.h>
 
+#include "actor_world.h"
 #include "child.h"
 #include "hv_act1.h"
 #include "hv_act2.h"
@@ -19,6 +20,8 @@ namespace {
 // Packed record fields are compared by value, never bound to a reference.
 template <class T> T V(T value) { return value; }
 
+using namespace actor_world;
+
 struct SightWorld : ::testing::Test {
     void SetUp() override { Reset(); }
 
@@ -26,32 +29,8 @@ struct SightWorld : ::testing::Test {
 
     static void Reset()
     {
-        // Planes the map cache owns (and frees at shut-down), as if loaded.
-        for (int p = 0; p < 2; p++) {
-            if (!mapsegs[p])
-                mapsegs[p] = (word *)malloc(MAPAREA * sizeof(word));
-            for (int i = 0; i < MAPAREA; i++)
-                mapsegs[p][i] = p ? 0 : AREATILE;
-        }
-        memset(tilemap, 0, sizeof(tilemap));
-        memset(actorat, 0, sizeof(actorat));
-        memset(doorposition, 0, sizeof(doorposition));
-        InitDoorList();
-        InitStaticList();
-        memset(&gamestate, 0, sizeof(gamestate));
-        gamestate.difficulty = 2;
-        gamestate.health = 100;
-        gamestate.nextextra = 1 << 30;
+        actor_world::Reset(2);
         gamestate.bestweapon = wp_pistol;
-        demorecord = demoplayback = false;
-        viewsize = 21;
-        ingame = true;
-        tics = 1;
-        madenoise = 0;
-        InitActorList();
-        PlaceAt(player, 30 * 65536 + 32768, 30 * 65536 + 32768);
-        areabyplayer[0] = 1;
-        US_InitRndT(false);
     }
 
     // Puts the player at an exact position, keeping its tile and its 1/256
@@ -66,14 +45,6 @@ struct SightWorld : ::testing::Test {
             plux = (uint16_t)(x >> 8);
             pluy = (uint16_t)(y >> 8);
         }
-    }
-
-    static int32_t Centre(int tile) { return tile * 65536 + 32768; }
-
-    static void Wall(int x, int y)
-    {
-        tilemap[x][y] = 1;
-        actorat[x][y] = 1;
     }
 
     static objstruct *Enemy(int x, int y, int32_t cls, int32_t dir, statestruct *state = &s_grdstand)

@@ -7,17 +7,13 @@
 #include "qd_in.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "screen_fixture.h"
 
 namespace {
 
 void StartVideo(unsigned w, unsigned h)
 {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    screenWidth = w;
-    screenHeight = h;
-    screenBits = 8;
-    fullscreen = false;
-    VL_SetVGAPlaneMode();
+    screen_fixture::OpenScreen(w, h);
 #if !QD_SECOND_GAME
     VH_Startup();
 #endif

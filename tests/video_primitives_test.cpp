@@ -11,18 +11,14 @@
 #include "hv_main.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "screen_fixture.h"
 
 namespace {
 
 void StartVideo(unsigned w, unsigned h, int bits = 8)
 {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    screenWidth = w;
-    screenHeight = h;
-    screenBits = bits;
-    fullscreen = false;
     usedoublebuffering = true;
-    VL_SetVGAPlaneMode();
+    screen_fixture::OpenScreen(w, h, bits);
 }
 
 byte Pixel(int x, int y) { return ((const byte *)screenBuffer->pixels)[y * bufferPitch + x]; }

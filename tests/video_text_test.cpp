@@ -9,17 +9,13 @@
 #include "qd_ca.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "screen_fixture.h"
 
 namespace {
 
 void StartVideo(unsigned w, unsigned h)
 {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    screenWidth = w;
-    screenHeight = h;
-    screenBits = 8;
-    fullscreen = false;
-    VL_SetVGAPlaneMode();
+    screen_fixture::OpenScreen(w, h);
     SDL_FillRect(screenBuffer, NULL, 0);
 }
 

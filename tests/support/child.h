@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 struct ChildResult {
     bool exited;       // ended through exit (not a signal)
@@ -27,5 +28,11 @@ struct ScopedCwd {
 
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 std::string ReadFileBytes(const std::string &path);
+
+inline bool FileExists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
 
 #endif

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bytes.h"
 #include "child.h"
 #include "hv_act1.h"
 #include "hv_def.h"
@@ -22,10 +23,12 @@
 #include "qd_ca.h"
 #include "qd_pm.h"
 #include "qd_vl.h"
+#include "screen_fixture.h"
 
 namespace render_fixture {
 
-using Bytes = std::vector<uint8_t>;
+using ::Bytes;
+using screen_fixture::OpenScreen;
 
 // Wall pages of the fixture: texel (column c, row r) is c in the upper half
 // (r < 32) and PageMark(page) in the lower half.
@@ -48,21 +51,12 @@ struct ViewBuffer {
 //   StandardPageFile(n, extra)   kWallPages coded walls, sprites 0..n-1 solid
 //                                colour 128 + (n & 63) unless given in extra
 //   LoadPageFile(file)           writes vswap.tst to a fresh folder, PM_Startup
+//   OpenScreen(w, h)             the real 8-bit window
+//   StartPagesAndScreen()        StandardPageFile(8) and a 320 x 240 window
+//   StopPagesAndScreen()         shuts both down
 //   SetupView(w, h, size)        screen size, tables, per-column tables, view
 //   ClearLevel(x, y, angle)      an empty level with only the player
 
-
-inline void Put16(Bytes &b, uint16_t v)
-{
-    b.push_back((uint8_t)v);
-    b.push_back((uint8_t)(v >> 8));
-}
-
-inline void Put32(Bytes &b, uint32_t v)
-{
-    Put16(b, (uint16_t)v);
-    Put16(b, (uint16_t)(v >> 16));
-}
 
 inline Bytes CodedWall(int page)
 {
@@ -191,6 +185,20 @@ inline void LoadPageFile(const Bytes &file)
     if (PMPages)
         PM_Shutdown();
     PM_Startup();
+}
+
+// A suite's standard page file (eight sprites) and a 320 x 240 window;
+// false (SDL_GetError says why) when video fails.
+inline bool StartPagesAndScreen()
+{
+    LoadPageFile(StandardPageFile(8));
+    return OpenScreen(320, 240);
+}
+
+inline void StopPagesAndScreen()
+{
+    PM_Shutdown();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 inline void SetupView(unsigned width, unsigned height, int size)

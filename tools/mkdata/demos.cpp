@@ -37,15 +37,18 @@ const std::vector<Step>& Script(Game game, int d)
         {20, 0, kTurn, 0},      // half a turn and back to the hall
         {16, kRun, 0, kRunFwd}, {40, 0, 0, 0},
     };
+    // Level 1: the room north of the start is an elite's beat, which a
+    // demo at the hardest difficulty does not survive; this one crosses the
+    // start room to the west door, shoots into the next room and runs back.
     static const std::vector<Step> s1 = {
         {10, 0, 0, 0},
-        {10, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
-        {8, kRun, 0, kRunFwd},
-        {1, kAttack, 0, 0}, {6, kAttack, 0, 0}, {1, 0, 0, 0},  // a burst
-        {1, kAttack, 0, 0}, {10, 0, 0, 0},
-        {10, 0, -kTurn, 0}, {14, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
-        {14, 0, 0, kWalk}, {1, kAttack, 0, 0}, {12, 0, 0, 0},
-        {20, 0, kTurn, 0}, {20, kRun, 0, kRunFwd}, {40, 0, 0, 0},
+        {10, 0, -kTurn, 0},     // face west
+        {22, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
+        {6, 0, 0, kWalk},
+        {1, kAttack, 0, 0}, {10, 0, 0, 0}, {1, kAttack, 0, 0}, {10, 0, 0, 0},
+        {20, 0, kTurn, 0},      // half a turn and back across the room
+        {20, kRun, 0, kRunFwd},
+        {10, 0, kTurn, 0}, {10, 0, 0, kWalk}, {40, 0, 0, 0},
     };
     static const std::vector<Step> s2 = {
         {6, 0, 0, 0}, {1, 16, 0, 0},   // weapon 1: the knife
@@ -54,7 +57,8 @@ const std::vector<Step>& Script(Game game, int d)
         {1, 32, 0, 0},                 // weapon 2: the pistol
         {10, 0, kTurn, 0}, {16, 0, 0, kWalk}, {10, 0, -kTurn, 0},
         {18, kRun, 0, kRunFwd}, {1, kUse, 0, 0}, {20, 0, 0, 0},
-        {10, 0, 0, kWalk}, {1, kAttack, 0, 0}, {14, 0, 0, 0}, {40, 0, 0, 0},
+        // It ends before the elite standing behind the player turns round.
+        {10, 0, 0, kWalk}, {1, kAttack, 0, 0}, {14, 0, 0, 0}, {6, 0, 0, 0},
     };
     static const std::vector<Step> s3 = {
         {8, 0, 0, 0},

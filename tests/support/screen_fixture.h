@@ -1,0 +1,57 @@
+// The real screen, caches and user manager started on a built-in data set,
+// for tests that draw the game's own screens.
+#ifndef TEST_SCREEN_FIXTURE_H
+#define TEST_SCREEN_FIXTURE_H
+
+#include <cstring>
+#include <string>
+
+#include <SDL.h>
+
+#include "child.h"
+#include "hv_main.h"
+#include "qd_ca.h"
+#include "qd_in.h"
+#include "qd_us_1.h"
+#include "qd_vl.h"
+
+namespace screen_fixture {
+
+// The folder the build wrote a data set into ("hv1", "hv6", "kvd").
+inline std::string SetDir(const char *set) { return std::string(KORVATH_DATA_DIR) + "/" + set; }
+
+// A real window, not full-screen; false (SDL_GetError says why) when video
+// fails.
+inline bool OpenScreen(unsigned width, unsigned height, int bits = 8)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    screenWidth = width;
+    screenHeight = height;
+    screenBits = bits;
+    fullscreen = false;
+    VL_SetVGAPlaneMode();
+    return true;
+}
+
+// The set has its graphics (the data-set builder may not have run).
+inline bool HaveGraphics(const char *set) { return FileExists(SetDir(set) + "/vgahead." + set); }
+
+// A 320 x 200 window at 8 bits, input, the caches on the set's files and the
+// user manager; Quit no longer waits before it ends the program.
+inline void StartOnSet(const char *set)
+{
+    QuitDelay = [](Uint32) {};
+    OpenScreen(320, 200);
+    ScopedCwd cwd(SetDir(set));
+    strcpy(extension, set);
+    strcpy(graphext, set);
+    strcpy(audioext, set);
+    IN_Startup();
+    CA_Startup();
+    US_Startup();
+}
+
+} // namespace screen_fixture
+
+#endif
