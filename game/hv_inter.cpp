@@ -381,11 +381,13 @@ void LevelCompleted(void)
     UnCacheLump(L_GUYPIC, L_LASTPIC);
 }
 
+#if !QD_SECOND_GAME
 // Any fixed rule will do: it only has to be the same for the same time.
 static char CheckCodeLetter(int a, int b)
 {
     return (char)('A' + (a * 7 + b * 3 + 5) % 26);
 }
+#endif
 
 void Victory(void)
 {

@@ -207,8 +207,9 @@ TEST_F(Spawns, EveryCodeAtEveryDifficulty)
                 statestruct *st = ob->state;
                 EXPECT_EQ(st, e.first) << StateName(st);
             }
-            if (e.kind >= 0 && e.cls != ghostobj)
+            if (e.kind >= 0 && e.cls != ghostobj) {
                 EXPECT_EQ(+ob->hitpoints, starthitpoints[difficulty][e.kind]);
+            }
             EXPECT_EQ(+ob->x, (x << 16) + 0x8000);
             EXPECT_EQ(+ob->y, (y << 16) + 0x8000);
             uint32_t flags = ob->flags;

@@ -207,8 +207,9 @@ TEST(StateTable, RefusesNumbersThatNameNoRecord)
     }
     // The player holds only its own records.
     for (int32_t n : {-size, size, 3, size * 3, 4 * size, 170}) {
-        if (n != (QD_SECOND_GAME ? -size : size))
+        if (n != (QD_SECOND_GAME ? -size : size)) {
             EXPECT_EQ(SaveNumberToState(n, true), nullptr) << n;
+        }
     }
 }
 

@@ -91,13 +91,14 @@ TEST(MkdataContent, PicturesArePlanarSizedAndFitWhereTheyAreDrawn)
 }
 
 #if !QD_SECOND_GAME
-// The main menu's window (68, 52, 178 by 136) ends on y 188, over the top
-// rows of the hint strip drawn at (112, 184): its text must start below.
-TEST(MkdataContent, HintStripTextClearsTheMainMenuWindow)
+// The windows of the main menu (68, 52, 178 by 136) and of the load and
+// save screens (75, 50, 175 by 140) end on y 188 and 190, over the top rows
+// of the hint strip drawn at (112, 184): its text must start below them.
+TEST(MkdataContent, HintStripTextClearsTheMenuWindows)
 {
     Image im = Picture(29);
-    ASSERT_GE(im.h, 5);
-    for (int y = 0; y <= 188 - 184; y++)
+    ASSERT_GT(im.h, 190 - 184);
+    for (int y = 0; y <= 190 - 184; y++)
         for (int x = 0; x < im.w; x++)
             EXPECT_EQ(im.px[(size_t)y * im.w + x], im.px[0]) << x << "," << y;
 }

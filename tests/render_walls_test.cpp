@@ -160,8 +160,9 @@ TEST_F(RenderWalls, AnglesMatchAFloatingPointRayMarch)
             SCOPED_TRACE(::testing::Message() << "view " << v.x << "," << v.y << " angle " << v.angle
                                               << " column " << col);
             EXPECT_EQ(Page(col), exppage);
-            if (colfrac > 0.05 && colfrac < 0.95)
+            if (colfrac > 0.05 && colfrac < 0.95) {
                 EXPECT_EQ(TexColumn(col), expcol);
+            }
             EXPECT_NEAR(wallheight[col], expheight, std::max(2.0, expheight * 0.02));
             checked++;
         }
@@ -208,8 +209,9 @@ TEST_F(RenderWalls, DoorsDrawFromTheirSlidePosition)
             EXPECT_EQ(wallheight[col], doorheight);
             EXPECT_EQ(Page(col), doorpage);
             const double c = leaf * 64;
-            if (c - floor(c) > 0.05 && c - floor(c) < 0.95)
+            if (c - floor(c) > 0.05 && c - floor(c) < 0.95) {
                 EXPECT_EQ(TexColumn(col), (int)c);
+            }
             seen++;
         }
         EXPECT_GT(seen, 10);
@@ -324,8 +326,9 @@ TEST_F(RenderWalls, PushWallTrailingFaceSeenThroughTheGapItLeft)
         EXPECT_EQ(Page(col), horizwall[2]);
         EXPECT_NEAR(wallheight[col], ExpectedHeight(x, 10.25), 2);
         const double c = (x - 14) * 64;
-        if (c - floor(c) > 0.05 && c - floor(c) < 0.95)
+        if (c - floor(c) > 0.05 && c - floor(c) < 0.95) {
             EXPECT_EQ(TexColumn(col), 63 - (int)c); // seen from the north: mirrored
+        }
         seen++;
     }
     EXPECT_GT(seen, 3);
@@ -428,8 +431,9 @@ TEST_F(RenderWalls, PushWallBlockMatchesAFloatingPointRayMarch)
                 }
                 EXPECT_GT(checked, viewwidth / 2);
                 EXPECT_GT(blockhits, inside ? viewwidth / 2 : 20);
-                if (v.x == bx + 0.5 - dirs[dir][0] * 0.1 && v.y == by + 0.5 - dirs[dir][1] * 0.1)
+                if (v.x == bx + 0.5 - dirs[dir][0] * 0.1 && v.y == by + 0.5 - dirs[dir][1] * 0.1) {
                     EXPECT_TRUE(inside) << dir;
+                }
             }
         }
 }

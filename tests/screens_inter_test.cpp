@@ -314,8 +314,9 @@ TEST_F(Screens, SecretFloorsTakeTheBonusOnlyScreen)
         LevelCompleted();
         int32_t score = gamestate.score;
         EXPECT_EQ(score, 15010) << m;
-        if (m < LRpack)
+        if (m < LRpack) {
             EXPECT_EQ(+(LevelRatios[m].kill), 0x55555555) << m;
+        }
     }
 }
 

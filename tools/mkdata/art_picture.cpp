@@ -530,8 +530,8 @@ void SmallLabel(Canvas &c, const char *text, uint8_t bg)
 void Hint(Canvas &c, uint8_t bg)
 {
     (void)bg;
-    // Rows 0 .. 4 lie under the main menu's window edge.
-    DrawText(c, 0, 5, "Arrows Enter Esc", 0, S(R_Yellow, 0.85f));
+    // Rows 0 .. 6 lie under the edges of the menu windows.
+    DrawText(c, 0, 6, "Arrows Enter Esc", 0, S(R_Yellow, 0.85f));
 }
 
 uint8_t MenuBackAt(int x, int y) { return (((x + y) % 24 == 0) || ((x - y + 480) % 24 == 0)) ? 155 : 157; }
