@@ -775,7 +775,7 @@ static void SpawnBossKind(int tilex, int tiley, statestruct *first, int32_t cls,
 {
     // With sampled screams the dying boss holds the frame long enough.
     if (hold)
-        hold->tictime = DigiMode != sds_Off ? 140 : 5;
+        hold->tictime = DigiMode != digi_Off ? 140 : 5;
     SpawnNewObj((unsigned)tilex, (unsigned)tiley, first);
     newobj->speed = SPDPATROL;
     newobj->actorclass = cls;

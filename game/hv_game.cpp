@@ -632,7 +632,7 @@ restartgame:
         while (specialitemflag) {
             SD_StopSound();
             SD_PlaySound(79);
-            if (DigiMode != sds_Off)
+            if (DigiMode != digi_Off)
                 SDL_Delay(2142);
             else
                 SD_WaitSoundDone();

@@ -414,13 +414,13 @@ static void CheckBindings(void)
 static void DefaultSoundModes(SDMode *sd, SMMode *sm, SDSMode *sds)
 {
     if (SoundBlasterPresent || AdLibPresent) {
-        *sd = sdm_AdLib;
-        *sm = smm_AdLib;
+        *sd = fx_AdLib;
+        *sm = music_AdLib;
     } else {
-        *sd = sdm_PC;
-        *sm = smm_Off;
+        *sd = fx_PC;
+        *sm = music_Off;
     }
-    *sds = SoundBlasterPresent ? sds_SoundBlaster : sds_Off;
+    *sds = SoundBlasterPresent ? digi_SoundBlaster : digi_Off;
 }
 
 void ReadConfig(void)
@@ -460,12 +460,12 @@ void ReadConfig(void)
 
     if (loaded) {
         CheckBindings();
-        if ((sd == sdm_AdLib || sm == smm_AdLib) && !AdLibPresent && !SoundBlasterPresent) {
-            sd = sdm_PC;
-            sm = smm_Off;
+        if ((sd == fx_AdLib || sm == music_AdLib) && !AdLibPresent && !SoundBlasterPresent) {
+            sd = fx_PC;
+            sm = music_Off;
         }
-        if (sds == sds_SoundBlaster && !SoundBlasterPresent)
-            sds = sds_Off;
+        if (sds == digi_SoundBlaster && !SoundBlasterPresent)
+            sds = digi_Off;
         if (mouseenabled)
             mouseenabled = 1;
         if (joystickenabled)

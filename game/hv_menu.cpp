@@ -1198,13 +1198,13 @@ void DrawNewGameDiff(int w) { VWB_DrawPic(235, 107, C_BABYMODEPIC + w); }
 static int SoundItemOn(int item)
 {
     switch (item) {
-    case 0: return SoundMode == sdm_Off;
-    case 1: return SoundMode == sdm_PC;
-    case 2: return SoundMode == sdm_AdLib;
-    case 5: return DigiMode == sds_Off;
-    case 7: return DigiMode == sds_SoundBlaster;
-    case 10: return MusicMode == smm_Off;
-    case 11: return MusicMode == smm_AdLib;
+    case 0: return SoundMode == fx_Off;
+    case 1: return SoundMode == fx_PC;
+    case 2: return SoundMode == fx_AdLib;
+    case 5: return DigiMode == digi_Off;
+    case 7: return DigiMode == digi_SoundBlaster;
+    case 10: return MusicMode == music_Off;
+    case 11: return MusicMode == music_AdLib;
     }
     return 0;
 }
@@ -1256,15 +1256,15 @@ int CP_Sound(int)
         which = HandleMenu(&SndItems, SndMenu, NULL);
         switch (which) {
         case 0:
-            if (SoundMode != sdm_Off) {
+            if (SoundMode != fx_Off) {
                 SD_WaitSoundDone();
-                SD_SetSoundMode(sdm_Off);
+                SD_SetSoundMode(fx_Off);
                 DrawSoundMenu();
             }
             break;
         case 1:
         case 2: {
-            const SDMode mode = which == 1 ? sdm_PC : sdm_AdLib;
+            const SDMode mode = which == 1 ? fx_PC : fx_AdLib;
             if (SoundMode != mode) {
                 SD_WaitSoundDone();
                 SD_SetSoundMode(mode);
@@ -1275,28 +1275,28 @@ int CP_Sound(int)
             break;
         }
         case 5:
-            if (DigiMode != sds_Off) {
-                SD_SetDigiDevice(sds_Off);
+            if (DigiMode != digi_Off) {
+                SD_SetDigiDevice(digi_Off);
                 DrawSoundMenu();
             }
             break;
         case 7:
-            if (DigiMode != sds_SoundBlaster) {
-                SD_SetDigiDevice(sds_SoundBlaster);
+            if (DigiMode != digi_SoundBlaster) {
+                SD_SetDigiDevice(digi_SoundBlaster);
                 DrawSoundMenu();
                 ShootSnd();
             }
             break;
         case 10:
-            if (MusicMode != smm_Off) {
-                SD_SetMusicMode(smm_Off);
+            if (MusicMode != music_Off) {
+                SD_SetMusicMode(music_Off);
                 DrawSoundMenu();
                 ShootSnd();
             }
             break;
         case 11:
-            if (MusicMode != smm_AdLib) {
-                SD_SetMusicMode(smm_AdLib);
+            if (MusicMode != music_AdLib) {
+                SD_SetMusicMode(music_AdLib);
                 DrawSoundMenu();
                 ShootSnd();
                 StartCPMusic(MENUSONG);

@@ -603,7 +603,7 @@ void CA_CacheScreen(int chunk)
 int32_t *audiostarts = NULL;
 int32_t audiostartscount = 0;
 byte *audiosegs[NUMSNDCHUNKS];
-int oldsoundmode = sdm_Off;
+int oldsoundmode = fx_Off;
 int audiohandle = -1;
 
 static int64_t audiofilesize;
@@ -704,9 +704,9 @@ void CA_UncacheAudioChunk(int chunk)
 void CA_LoadAllSounds(void)
 {
     int start = -1;
-    if (oldsoundmode == sdm_PC)
+    if (oldsoundmode == fx_PC)
         start = STARTPCSOUNDS;
-    else if (oldsoundmode == sdm_AdLib)
+    else if (oldsoundmode == fx_AdLib)
         start = STARTADLIBSOUNDS;
     // With effects off nothing is released: that set is the AdLib one,
     // which keeps supplying the digitized sounds' priorities.
@@ -723,7 +723,7 @@ void CA_LoadAllSounds(void)
     }
 
     oldsoundmode = SoundMode;
-    if (SoundMode == sdm_PC) {
+    if (SoundMode == fx_PC) {
         for (int i = 0; i < NUMSOUNDS; i++)
             CA_CacheAudioChunk(STARTPCSOUNDS + i);
     } else {
@@ -741,7 +741,7 @@ static void CAL_ShutdownAudioFile(void)
     // The sound manager has stopped by now, so no song or effect is in use.
     for (int i = 0; i < NUMSNDCHUNKS; i++)
         CA_UncacheAudioChunk(i);
-    oldsoundmode = sdm_Off;
+    oldsoundmode = fx_Off;
     free(audiostarts);
     audiostarts = NULL;
     audiostartscount = 0;

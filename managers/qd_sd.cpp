@@ -17,9 +17,9 @@ SDChip SD_Chip = SD_DefaultChip;
 
 bool SD_Started = false;
 bool AdLibPresent = false, SoundBlasterPresent = false;
-SDMode SoundMode = sdm_Off;
-SMMode MusicMode = smm_Off;
-SDSMode DigiMode = sds_Off;
+SDMode SoundMode = fx_Off;
+SMMode MusicMode = music_Off;
+SDSMode DigiMode = digi_Off;
 byte **SoundTable = NULL;
 word SoundPriority = 0;
 int32_t SoundNumber = 0;
@@ -92,17 +92,17 @@ bool SD_SetSoundMode(SDMode mode)
 
     byte **table;
     switch (mode) {
-    case sdm_Off:
+    case fx_Off:
         table = &audiosegs[STARTADLIBSOUNDS];
         break;
-    case sdm_PC:
+    case fx_PC:
         table = &audiosegs[STARTPCSOUNDS];
         break;
-    case sdm_AdLib:
+    case fx_AdLib:
         if (AdLibPresent)
             table = &audiosegs[STARTADLIBSOUNDS];
         else {
-            mode = sdm_PC;
+            mode = fx_PC;
             table = &audiosegs[STARTPCSOUNDS];
         }
         break;
@@ -114,14 +114,14 @@ bool SD_SetSoundMode(SDMode mode)
         return true;
 
     SDL_LockAudio();
-    if (SoundMode == sdm_AdLib) {
+    if (SoundMode == fx_AdLib) {
         alSound = NULL;
         alOut(0xBD, 0);
         alOut(0xB0, 0);
         SDL_AlSetFXInst(&alZeroInst);
     }
     SoundMode = mode;
-    if (SoundMode == sdm_AdLib) {
+    if (SoundMode == fx_AdLib) {
         alOut(0xBD, 0);
         SDL_AlSetFXInst(&alZeroInst);
     }
@@ -136,7 +136,7 @@ bool SD_SetMusicMode(SMMode mode)
     SD_FadeOutMusic();
     while (SD_MusicPlaying())
         SDL_Delay(5);
-    if (mode == smm_Off || (mode == smm_AdLib && AdLibPresent)) {
+    if (mode == music_Off || (mode == music_AdLib && AdLibPresent)) {
         MusicMode = mode;
         return true;
     }
@@ -148,7 +148,7 @@ void SD_SetDigiDevice(SDSMode mode)
     if (mode == DigiMode)
         return;
     SD_StopDigitized();
-    if (mode == sds_SoundBlaster && !SoundBlasterPresent)
+    if (mode == digi_SoundBlaster && !SoundBlasterPresent)
         return;
     DigiMode = mode;
 }
@@ -158,26 +158,26 @@ int8_t SD_PlaySound(soundnames sound)
     int leftpos = LeftPosition, rightpos = RightPosition;
     LeftPosition = RightPosition = 0;
 
-    if (sound == -1 || (DigiMode == sds_Off && SoundMode == sdm_Off))
+    if (sound == -1 || (DigiMode == digi_Off && SoundMode == fx_Off))
         return 0;
     if (sound < 0 || sound >= NUMSOUNDS)
         Quit("SD_PlaySound: bad sound number %i", sound);
 
     const byte *s = SoundTable ? SoundTable[sound] : NULL;
-    if (SoundMode != sdm_Off && !s)
+    if (SoundMode != fx_Off && !s)
         Quit("SD_PlaySound() - Uncached sound");
 
-    if (DigiMode != sds_Off && DigiMap[sound] != -1) {
-        if (DigiMode == sds_SoundSource && SoundMode == sdm_PC)
+    if (DigiMode != digi_Off && DigiMap[sound] != -1) {
+        if (DigiMode == digi_SoundSource && SoundMode == fx_PC)
             return 0;
         return (int8_t)(SD_PlayDigitized((word)DigiMap[sound], leftpos, rightpos) + 1);
     }
 
-    if (SoundMode == sdm_Off)
+    if (SoundMode == fx_Off)
         return 0;
 
     // A PC-speaker chunk is used as stored: it must hold the length and priority.
-    if (SoundMode == sdm_PC && CA_AudioChunkSize(STARTPCSOUNDS + sound) < (int32_t)sizeof(SoundCommon))
+    if (SoundMode == fx_PC && CA_AudioChunkSize(STARTPCSOUNDS + sound) < (int32_t)sizeof(SoundCommon))
         Quit("SD_PlaySound() - Sound %i is too short", sound);
     longword length = QD_ReadU32(s);
     word priority = QD_ReadU16(s + 4);
@@ -186,7 +186,7 @@ int8_t SD_PlaySound(soundnames sound)
     if (priority < SoundPriority)
         return 0;
 
-    if (SoundMode == sdm_AdLib) {
+    if (SoundMode == fx_AdLib) {
         adlibsoundstruct *sound_ = (adlibsoundstruct *)s;
         if (!sound_->inst.mSus && !sound_->inst.cSus)
             Quit("SDL_ALPlaySound() - Bad instrument");
@@ -212,7 +212,7 @@ void SD_StopSound(void)
     if (DigiPlaying)
         SD_StopDigitized();
     SDL_LockAudio();
-    if (SoundMode == sdm_AdLib)
+    if (SoundMode == fx_AdLib)
         SDL_ALStopSound();
     SDL_SoundFinished();
     SDL_UnlockAudio();
@@ -220,7 +220,7 @@ void SD_StopSound(void)
 
 word SD_SoundPlaying(void)
 {
-    if (SoundMode == sdm_AdLib && alSound)
+    if (SoundMode == fx_AdLib && alSound)
         return (word)SoundNumber;
     return 0;
 }
@@ -250,7 +250,7 @@ int SD_MusicOff(void)
 {
     SDL_LockAudio();
     sqActive = false;
-    if (MusicMode == smm_AdLib) {
+    if (MusicMode == music_AdLib) {
         alOut(0xBD, 0);
         for (int i = 0; i < 10; i++)
             alOut(0xB1 + i, 0);
@@ -262,12 +262,12 @@ int SD_MusicOff(void)
 
 bool SD_MusicPlaying(void)
 {
-    return MusicMode == smm_AdLib ? sqActive : false;
+    return MusicMode == music_AdLib ? sqActive : false;
 }
 
 void SD_FadeOutMusic(void)
 {
-    if (MusicMode == smm_AdLib)
+    if (MusicMode == music_AdLib)
         SD_MusicOff();
 }
 
@@ -301,7 +301,7 @@ static word *SDL_LoadSong(int chunk, int32_t *eventbytes)
 void SD_StartMusic(int chunk)
 {
     SD_MusicOff();
-    if (MusicMode != smm_AdLib)
+    if (MusicMode != music_AdLib)
         return;
     int32_t length;
     word *events = SDL_LoadSong(chunk, &length);
@@ -318,7 +318,7 @@ void SD_StartMusic(int chunk)
 void SD_ContinueMusic(int chunk, int startoffs)
 {
     SD_MusicOff();
-    if (MusicMode != smm_AdLib)
+    if (MusicMode != music_AdLib)
         return;
     int32_t length;
     word *events = SDL_LoadSong(chunk, &length);
@@ -446,8 +446,8 @@ void SD_Startup(void)
     SoundBlasterPresent = true;
     alTimeCount = 0;
 
-    SD_SetSoundMode(sdm_Off);
-    SD_SetMusicMode(smm_Off);
+    SD_SetSoundMode(fx_Off);
+    SD_SetMusicMode(music_Off);
     SDL_SetupDigi();
     SD_Started = true;
 }
@@ -642,13 +642,13 @@ void SD_SetPosition(int channel, int leftpos, int rightpos)
 {
     if (leftpos < 0 || leftpos > 15 || rightpos < 0 || rightpos > 15 || (leftpos == 15 && rightpos == 15))
         Quit("SD_SetPosition: Illegal position");
-    if (DigiMode == sds_SoundBlaster)
+    if (DigiMode == digi_SoundBlaster)
         Mix_SetPanning(channel, ((15 - leftpos) << 4) + 15, ((15 - rightpos) << 4) + 15);
 }
 
 int SD_PlayDigitized(word which, int leftpos, int rightpos)
 {
-    if (DigiMode == sds_Off)
+    if (DigiMode == digi_Off)
         return 0;
     if (which >= NumDigi || which >= NUMSOUNDS)
         Quit("SD_PlayDigitized: bad sound number %i", which);
@@ -672,9 +672,9 @@ int SD_PlayDigitized(word which, int leftpos, int rightpos)
 void SD_StopDigitized(void)
 {
     DigiPlaying = false;
-    if (DigiMode == sds_SoundSource && SoundMode == sdm_PC)
+    if (DigiMode == digi_SoundSource && SoundMode == fx_PC)
         SDL_SoundFinished();
-    if (DigiMode == sds_SoundBlaster)
+    if (DigiMode == digi_SoundBlaster)
         Mix_HaltChannel(-1);
 }
 

@@ -8,9 +8,9 @@
 
 #include "qd_ca.h"
 
-enum SDMode : int32_t { sdm_Off = 0, sdm_PC = 1, sdm_AdLib = 2 };
-enum SMMode : int32_t { smm_Off = 0, smm_AdLib = 1 };
-enum SDSMode : int32_t { sds_Off = 0, sds_SoundSource = 1, sds_SoundBlaster = 2 };
+enum SDMode : int32_t { fx_Off = 0, fx_PC = 1, fx_AdLib = 2 };
+enum SMMode : int32_t { music_Off = 0, music_AdLib = 1 };
+enum SDSMode : int32_t { digi_Off = 0, digi_SoundSource = 1, digi_SoundBlaster = 2 };
 
 // Effect numbers of the current table; -1 is no sound.
 typedef int32_t soundnames;

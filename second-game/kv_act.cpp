@@ -26,7 +26,7 @@
 // the table's own value stays when digitized sound is off.
 static void HoldDeathScream(statestruct *record, int16_t tictime)
 {
-    if (SoundBlasterPresent && DigiMode != sds_Off)
+    if (SoundBlasterPresent && DigiMode != digi_Off)
         record->tictime = tictime;
 }
 

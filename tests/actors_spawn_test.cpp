@@ -372,11 +372,11 @@ TEST_F(Spawns, DigitizedScreamHold)
     Use(l);
     statestruct *holds[] = {&s_rodeviddie2, &s_dededie2, &s_fatdie2, &s_vorlagdie2};
     SDSMode saved = DigiMode;
-    DigiMode = sds_Off;
+    DigiMode = digi_Off;
     SetupGameLevel();
     for (statestruct *st : holds)
         EXPECT_EQ(+st->tictime, 5) << StateName(st);
-    DigiMode = sds_SoundBlaster;
+    DigiMode = digi_SoundBlaster;
     SetupGameLevel();
     for (statestruct *st : holds)
         EXPECT_EQ(+st->tictime, 140) << StateName(st);

@@ -158,8 +158,8 @@ protected:
 TEST_F(Arena, ChaseAttacksForCertainOnThePlayersTile)
 {
     objstruct *g = Enemy(guardobj, &s_grdchase1, C(30) + 0x1000, C(30));
-    for (int seed : {0, FindDraw([](int v) { return v == 255; })}) {
-        SeedAt(seed);
+    for (int start : {0, FindDraw([](int v) { return v == 255; })}) {
+        SeedAt(start);
         NewState(g, &s_grdchase1);
         T_Chase(g);
         statestruct *st = g->state;

@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         CA_Shutdown();
-        SoundMode = sdm_Off;
+        SoundMode = fx_Off;
     }
     int CachedIn(int start)
     {
@@ -145,31 +145,31 @@ TEST_F(AudioFile, EffectSetsFollowTheSoundMode)
     ScopedCwd cwd(dir);
     CAL_SetupAudioFile();
 
-    SoundMode = sdm_AdLib;
+    SoundMode = fx_AdLib;
     CA_LoadAllSounds();
     EXPECT_EQ(CachedIn(STARTADLIBSOUNDS), NUMSOUNDS);
     EXPECT_EQ(CachedIn(STARTPCSOUNDS), 0);
 
     // AdLib to PC speaker: the AdLib set goes, the PC set comes.
-    SoundMode = sdm_PC;
+    SoundMode = fx_PC;
     CA_LoadAllSounds();
     EXPECT_EQ(CachedIn(STARTADLIBSOUNDS), 0);
     EXPECT_EQ(CachedIn(STARTPCSOUNDS), NUMSOUNDS);
-    EXPECT_EQ(oldsoundmode, sdm_PC);
+    EXPECT_EQ(oldsoundmode, fx_PC);
 
     // And back: the AdLib set is loaded again.
-    SoundMode = sdm_AdLib;
+    SoundMode = fx_AdLib;
     CA_LoadAllSounds();
     EXPECT_EQ(CachedIn(STARTADLIBSOUNDS), NUMSOUNDS);
     EXPECT_EQ(CachedIn(STARTPCSOUNDS), 0);
 
     // Off keeps the AdLib set (it gives the digitized priorities); a switch
     // from off to PC speaker then holds both sets.
-    SoundMode = sdm_Off;
+    SoundMode = fx_Off;
     CA_LoadAllSounds();
     EXPECT_EQ(CachedIn(STARTADLIBSOUNDS), NUMSOUNDS);
     byte *kept = audiosegs[STARTADLIBSOUNDS + 3];
-    SoundMode = sdm_PC;
+    SoundMode = fx_PC;
     CA_LoadAllSounds();
     EXPECT_EQ(CachedIn(STARTADLIBSOUNDS), NUMSOUNDS);
     EXPECT_EQ(CachedIn(STARTPCSOUNDS), NUMSOUNDS);
@@ -196,10 +196,10 @@ TEST_F(AudioFile, BuiltInSetsLoadEveryEffectAndSong)
     snprintf(audioext, sizeof(audioext), "%s", set);
     ScopedCwd cwd(setdir);
     CAL_SetupAudioFile();
-    SoundMode = sdm_AdLib;
+    SoundMode = fx_AdLib;
     CA_LoadAllSounds();
     EXPECT_EQ(CachedIn(STARTADLIBSOUNDS), NUMSOUNDS);
-    SoundMode = sdm_PC;
+    SoundMode = fx_PC;
     CA_LoadAllSounds();
     EXPECT_EQ(CachedIn(STARTPCSOUNDS), NUMSOUNDS);
     for (int s = 0; s < songs; s++)
@@ -216,7 +216,7 @@ struct BrokenCase {
 
 void LoadAdlib()
 {
-    SoundMode = sdm_AdLib;
+    SoundMode = fx_AdLib;
     CA_LoadAllSounds();
 }
 

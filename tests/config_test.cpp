@@ -60,9 +60,9 @@ class Config : public ::testing::Test {
     {
         ScopedCwd cwd(dir);
         ChildResult r = RunChild([] {
-            SoundMode = sdm_AdLib;
-            MusicMode = smm_AdLib;
-            DigiMode = sds_SoundBlaster;
+            SoundMode = fx_AdLib;
+            MusicMode = music_AdLib;
+            DigiMode = digi_SoundBlaster;
             viewsize = 17;
             mouseadjustment = 3;
             snprintf(Scores[0].name, sizeof Scores[0].name, "Ada");

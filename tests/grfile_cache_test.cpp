@@ -24,12 +24,12 @@ const int kScreenChunk = CREDITSPIC;
 #endif
 const int kOffsets = NUMCHUNKS + 1;
 
-hf::Bytes Pattern(size_t n, uint32_t seed)
+hf::Bytes Pattern(size_t n, uint32_t salt)
 {
     hf::Bytes b(n);
     for (size_t i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        b[i] = (uint8_t)(seed >> 16);
+        salt = salt * 1103515245u + 12345u;
+        b[i] = (uint8_t)(salt >> 16);
     }
     return b;
 }

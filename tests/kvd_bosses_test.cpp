@@ -121,7 +121,7 @@ TEST_F(BossWorld, DeathScreamHoldFollowsDigitizedSound)
     SDSMode savedmode = DigiMode;
 
     SoundBlasterPresent = true;
-    DigiMode = sds_Off;
+    DigiMode = digi_Off;
     for (const SpawnCase &c : spawncases)
         c.spawn(5, 5);
     EXPECT_EQ(V(s_gunnerdie2.tictime), 1);
@@ -130,7 +130,7 @@ TEST_F(BossWorld, DeathScreamHoldFollowsDigitizedSound)
     EXPECT_EQ(V(s_brutedie2.tictime), 1);
     EXPECT_EQ(V(s_rocketbossdie2.tictime), 10);
 
-    DigiMode = sds_SoundBlaster;
+    DigiMode = digi_SoundBlaster;
     for (const SpawnCase &c : spawncases)
         c.spawn(6, 6);
     EXPECT_EQ(V(s_gunnerdie2.tictime), 105);
@@ -140,7 +140,7 @@ TEST_F(BossWorld, DeathScreamHoldFollowsDigitizedSound)
     EXPECT_EQ(V(s_rocketbossdie2.tictime), 70);
 
     // Turning digitized sound off later keeps the longer hold.
-    DigiMode = sds_Off;
+    DigiMode = digi_Off;
     SpawnGunnerBoss(7, 7);
     EXPECT_EQ(V(s_gunnerdie2.tictime), 105);
 

@@ -170,10 +170,10 @@ protected:
     }
 };
 
-fixture::Level Pattern(int seed)
+fixture::Level Pattern(int salt)
 {
     fixture::Level l;
-    unsigned v = 12345u + seed;
+    unsigned v = 12345u + salt;
     for (int i = 0; i < 64 * 64; i++) {
         // Long runs, isolated words, the tag itself and escaped tag bytes.
         v = v * 1103515245u + 12345u;

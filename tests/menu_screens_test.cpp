@@ -51,9 +51,9 @@ TEST_F(MenuScreens, SoundChoicesChangeTheModes)
 {
     ASSERT_TRUE(AdLibPresent);
     ASSERT_TRUE(SoundBlasterPresent);
-    SD_SetSoundMode(sdm_AdLib);
-    SD_SetDigiDevice(sds_SoundBlaster);
-    SD_SetMusicMode(smm_AdLib);
+    SD_SetSoundMode(fx_AdLib);
+    SD_SetDigiDevice(digi_SoundBlaster);
+    SD_SetMusicMode(music_AdLib);
     CA_LoadAllSounds();
     SndItems.curpos = 0;
 
@@ -68,9 +68,9 @@ TEST_F(MenuScreens, SoundChoicesChangeTheModes)
                {4300, SDLK_RETURN, 50},
                {4900, SDLK_ESCAPE, 50}});
     CP_Sound(0);
-    EXPECT_EQ(SoundMode, sdm_Off);
-    EXPECT_EQ(DigiMode, sds_SoundBlaster);
-    EXPECT_EQ(MusicMode, smm_Off);
+    EXPECT_EQ(SoundMode, fx_Off);
+    EXPECT_EQ(DigiMode, digi_SoundBlaster);
+    EXPECT_EQ(MusicMode, music_Off);
     EXPECT_EQ(SndItems.curpos, 10);
     // One redraw per change, besides the first drawing.
     EXPECT_EQ(Count("Disney Sound Source"), 5);
@@ -85,12 +85,12 @@ TEST_F(MenuScreens, SoundChoicesChangeTheModes)
     SndItems.curpos = 2;
     SetScript({{100, SDLK_RETURN, 50}, {700, SDLK_ESCAPE, 50}});
     CP_Sound(0);
-    EXPECT_EQ(SoundMode, sdm_AdLib);
+    EXPECT_EQ(SoundMode, fx_AdLib);
     EXPECT_NE(audiosegs[STARTADLIBSOUNDS + 32], nullptr);
     SndItems.curpos = 11;
     SetScript({{100, SDLK_RETURN, 50}, {700, SDLK_ESCAPE, 50}});
     CP_Sound(0);
-    EXPECT_EQ(MusicMode, smm_AdLib);
+    EXPECT_EQ(MusicMode, music_AdLib);
     EXPECT_EQ(lastmusic, 14);
 }
 

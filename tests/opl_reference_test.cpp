@@ -226,12 +226,12 @@ void RandomWrite(std::mt19937 &rng, int &r, int &v)
     }
 }
 
-void Compare(int rate, unsigned seed)
+void Compare(int rate, unsigned salt)
 {
     ASSERT_EQ(0, opl::YM3812Init(1, 3579545, rate));
     fm_opl_f *chip = opl::OPL_Chip(0);
     fm_opl_f *model = new fm_opl_f(*chip);
-    std::mt19937 rng(seed);
+    std::mt19937 rng(salt);
     std::vector<int16_t> a(2 * 64), b(2 * 64);
     long frames = 0, loud = 0, rhythm_frames = 0;
     int states_seen = 0, csm = 0;

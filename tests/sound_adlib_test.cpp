@@ -150,9 +150,9 @@ protected:
 
         SD_Chip = {RecInit, RecWrite, RecUpdate};
         AdLibPresent = SoundBlasterPresent = true;
-        SoundMode = sdm_Off;
-        MusicMode = smm_Off;
-        DigiMode = sds_Off;
+        SoundMode = fx_Off;
+        MusicMode = music_Off;
+        DigiMode = digi_Off;
         SoundPriority = 0;
         SoundNumber = 0;
         alSound = curAlSound = curAlSoundPtr = NULL;
@@ -172,15 +172,15 @@ protected:
     {
         SD_Chip = SD_DefaultChip;
         CA_Shutdown();
-        SoundMode = sdm_Off;
-        MusicMode = smm_Off;
+        SoundMode = fx_Off;
+        MusicMode = music_Off;
         sqActive = false;
         alSound = curAlSound = NULL;
     }
 
     void AdlibMode()
     {
-        SD_SetSoundMode(sdm_AdLib);
+        SD_SetSoundMode(fx_AdLib);
         CA_LoadAllSounds();
         writes.clear();
     }
@@ -212,7 +212,7 @@ const std::vector<int> kInstRegs = {0x20, 0x40, 0x60, 0x80, 0xE0, 0x23, 0x43, 0x
 
 TEST_F(SoundAdlib, ModeChangesSilenceChannelZero)
 {
-    SD_SetSoundMode(sdm_AdLib);
+    SD_SetSoundMode(fx_AdLib);
     std::vector<int> enter = {0xBD};
     enter.insert(enter.end(), kInstRegs.begin(), kInstRegs.end());
     EXPECT_EQ(Regs(), enter);
@@ -221,33 +221,33 @@ TEST_F(SoundAdlib, ModeChangesSilenceChannelZero)
     EXPECT_EQ(SoundTable, &audiosegs[STARTADLIBSOUNDS]);
 
     writes.clear();
-    SD_SetSoundMode(sdm_AdLib);
+    SD_SetSoundMode(fx_AdLib);
     // Same mode: only the stop of the (absent) effect touches the chip.
     EXPECT_EQ(Regs(), std::vector<int>({0xB0}));
 
     writes.clear();
-    SD_SetSoundMode(sdm_PC);
+    SD_SetSoundMode(fx_PC);
     std::vector<int> leave = {0xB0, 0xBD, 0xB0};
     leave.insert(leave.end(), kInstRegs.begin(), kInstRegs.end());
     EXPECT_EQ(Regs(), leave);
-    EXPECT_EQ(SoundMode, sdm_PC);
+    EXPECT_EQ(SoundMode, fx_PC);
     EXPECT_EQ(SoundTable, &audiosegs[STARTPCSOUNDS]);
 
-    SD_SetSoundMode(sdm_Off);
+    SD_SetSoundMode(fx_Off);
     EXPECT_EQ(SoundTable, &audiosegs[STARTADLIBSOUNDS]);
 
     // Without an AdLib card AdLib falls back to the PC speaker.
     AdLibPresent = false;
-    SD_SetSoundMode(sdm_AdLib);
-    EXPECT_EQ(SoundMode, sdm_PC);
+    SD_SetSoundMode(fx_AdLib);
+    EXPECT_EQ(SoundMode, fx_PC);
     EXPECT_EQ(SoundTable, &audiosegs[STARTPCSOUNDS]);
 
     // Nor music or digitized sound without their devices.
-    EXPECT_FALSE(SD_SetMusicMode(smm_AdLib));
-    EXPECT_EQ(MusicMode, smm_Off);
+    EXPECT_FALSE(SD_SetMusicMode(music_AdLib));
+    EXPECT_EQ(MusicMode, music_Off);
     SoundBlasterPresent = false;
-    SD_SetDigiDevice(sds_SoundBlaster);
-    EXPECT_EQ(DigiMode, sds_Off);
+    SD_SetDigiDevice(digi_SoundBlaster);
+    EXPECT_EQ(DigiMode, digi_Off);
 
     ChildResult r = RunChild([] { SD_SetSoundMode((SDMode)3); });
     EXPECT_EQ(r.status, 1);
@@ -331,7 +331,7 @@ TEST_F(SoundAdlib, PriorityDecidesWhichEffectPlays)
 
 TEST_F(SoundAdlib, PcSpeakerModeKeepsOnlyThePriority)
 {
-    SD_SetSoundMode(sdm_PC);
+    SD_SetSoundMode(fx_PC);
     CA_LoadAllSounds();
     writes.clear();
     EXPECT_EQ(SD_PlaySound(FX_HIGH), 0);
@@ -347,7 +347,7 @@ TEST_F(SoundAdlib, PcSpeakerModeKeepsOnlyThePriority)
     EXPECT_TRUE(writes.empty());
 
     EXPECT_EQ(SD_PlaySound(-1), 0);
-    SD_SetSoundMode(sdm_Off);
+    SD_SetSoundMode(fx_Off);
     EXPECT_EQ(SD_PlaySound(FX_HIGH), 0);
 }
 
@@ -393,7 +393,7 @@ TEST_F(SoundAdlib, HookRendersInTickSizedPiecesAcrossBuffers)
 
 TEST_F(SoundAdlib, MusicEventsFallOnTickBoundariesAndLoop)
 {
-    ASSERT_TRUE(SD_SetMusicMode(smm_AdLib));
+    ASSERT_TRUE(SD_SetMusicMode(music_AdLib));
     SD_StartMusic(STARTMUSIC + SONG_A);
     EXPECT_TRUE(SD_MusicPlaying());
     writes.clear();
@@ -408,7 +408,7 @@ TEST_F(SoundAdlib, MusicEventsFallOnTickBoundariesAndLoop)
 
 TEST_F(SoundAdlib, SongWithoutLengthWordStartsAtItsFirstByte)
 {
-    SD_SetMusicMode(smm_AdLib);
+    SD_SetMusicMode(music_AdLib);
     SD_StartMusic(STARTMUSIC + SONG_NOLENGTH);
     writes.clear();
     Mix(90);
@@ -418,7 +418,7 @@ TEST_F(SoundAdlib, SongWithoutLengthWordStartsAtItsFirstByte)
 
 TEST_F(SoundAdlib, SongLengthIsSixteenBitsInTheSecondGame)
 {
-    SD_SetMusicMode(smm_AdLib);
+    SD_SetMusicMode(music_AdLib);
     SD_StartMusic(STARTMUSIC + SONG_HUGE);
     writes.clear();
     Mix(30);
@@ -433,7 +433,7 @@ TEST_F(SoundAdlib, SongLengthIsSixteenBitsInTheSecondGame)
 
 TEST_F(SoundAdlib, SongOfZeroDelaysRepeatsEveryTick)
 {
-    SD_SetMusicMode(smm_AdLib);
+    SD_SetMusicMode(music_AdLib);
     SD_StartMusic(STARTMUSIC + SONG_ALLZERO);
     writes.clear();
     Mix(45);
@@ -447,7 +447,7 @@ TEST_F(SoundAdlib, SongOfZeroDelaysRepeatsEveryTick)
 TEST_F(SoundAdlib, EffectStepComesBeforeTheMusicOfItsTick)
 {
     AdlibMode();
-    SD_SetMusicMode(smm_AdLib);
+    SD_SetMusicMode(music_AdLib);
     SD_StartMusic(STARTMUSIC + SONG_ALLZERO);
     SD_PlaySound(FX_SHORT);
     writes.clear();
@@ -460,7 +460,7 @@ TEST_F(SoundAdlib, EffectStepComesBeforeTheMusicOfItsTick)
 
 TEST_F(SoundAdlib, MusicOffKeysEverythingUpAndReturnsThePosition)
 {
-    SD_SetMusicMode(smm_AdLib);
+    SD_SetMusicMode(music_AdLib);
     SD_StartMusic(STARTMUSIC + SONG_LONG);
     Mix(15 * 5); // five events taken
     writes.clear();
@@ -473,7 +473,7 @@ TEST_F(SoundAdlib, MusicOffKeysEverythingUpAndReturnsThePosition)
     EXPECT_TRUE(writes.empty());
 
     // With music off the position is kept, and nothing more is written.
-    SD_SetMusicMode(smm_Off);
+    SD_SetMusicMode(music_Off);
     writes.clear();
     EXPECT_EQ(SD_MusicOff(), 10);
     EXPECT_TRUE(writes.empty());
@@ -483,7 +483,7 @@ TEST_F(SoundAdlib, MusicOffKeysEverythingUpAndReturnsThePosition)
 
 TEST_F(SoundAdlib, ContinueMusicReplaysSetupWithKeysUp)
 {
-    SD_SetMusicMode(smm_AdLib);
+    SD_SetMusicMode(music_AdLib);
     SD_StartMusic(STARTMUSIC + SONG_KEYS);
     writes.clear();
     SD_ContinueMusic(STARTMUSIC + SONG_KEYS, 10); // five events
@@ -523,14 +523,14 @@ TEST_F(SoundAdlib, SongLongerThanItsChunkIsRefused)
         CA_Shutdown();
         ScopedCwd cwd(brokendir);
         CAL_SetupAudioFile();
-        SD_SetMusicMode(smm_AdLib);
+        SD_SetMusicMode(music_AdLib);
         SD_StartMusic(STARTMUSIC + SONG_A);
     });
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("is shorter than its 17 bytes of events"), std::string::npos) << r.out;
 
     // A length of exactly the chunk less 2 plays.
-    SD_SetMusicMode(smm_AdLib);
+    SD_SetMusicMode(music_AdLib);
     SD_StartMusic(STARTMUSIC + SONG_A);
     EXPECT_EQ(sqHackSeqLen, 16);
 }

@@ -36,11 +36,11 @@ void LoadPages(const Bytes &file)
     PM_Startup();
 }
 
-Bytes Ramp(size_t n, int seed)
+Bytes Ramp(size_t n, int salt)
 {
     Bytes b(n);
     for (size_t i = 0; i < n; i++)
-        b[i] = (uint8_t)(seed + i * 7);
+        b[i] = (uint8_t)(salt + i * 7);
     return b;
 }
 
@@ -103,9 +103,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(SD_Started);
-        SD_SetDigiDevice(sds_SoundBlaster);
+        SD_SetDigiDevice(digi_SoundBlaster);
         SD_StopDigitized();
-        SoundMode = sdm_Off;
+        SoundMode = fx_Off;
         for (byte *&e : fakeTable)
             e = fakeSound;
         SoundTable = fakeTable;
@@ -117,7 +117,7 @@ protected:
     void TearDown() override
     {
         SD_StopDigitized();
-        SD_SetDigiDevice(sds_Off);
+        SD_SetDigiDevice(digi_Off);
     }
     int PlayingChannels()
     {
@@ -248,10 +248,10 @@ TEST_F(SoundDigi, HaltingClearsThePositionsOfPlayingChannels)
 
 TEST_F(SoundDigi, SoundSourceModeNeverHaltsTheMixer)
 {
-    SD_SetDigiDevice(sds_SoundSource);
+    SD_SetDigiDevice(digi_SoundSource);
     int ch = SD_PlayDigitized(1, 3, 4);
     ASSERT_GE(ch, 2);
-    SoundMode = sdm_PC;
+    SoundMode = fx_PC;
     SoundPriority = 9;
     SD_StopDigitized();
     EXPECT_TRUE(Mix_Playing(ch));
@@ -282,7 +282,7 @@ TEST_F(SoundDigi, SoundEndingByItselfClearsItsPosition)
 TEST_F(SoundDigi, PlaySoundTakesTheDigitizedVersion)
 {
     // An AdLib effect of high priority sounds...
-    SoundMode = sdm_AdLib;
+    SoundMode = fx_AdLib;
     static byte fx[sizeof(adlibsoundstruct) + 4];
     alSound = fx + 23;
     SoundPriority = 60000;
@@ -318,9 +318,9 @@ TEST_F(SoundDigi, PlaySoundTakesTheDigitizedVersion)
     alSound = NULL;
     SoundPriority = 0;
     SoundNumber = 0;
-    SoundMode = sdm_Off;
+    SoundMode = fx_Off;
     // With the digitized device off nothing plays at all.
-    SD_SetDigiDevice(sds_Off);
+    SD_SetDigiDevice(digi_Off);
     EXPECT_EQ(SD_PlaySound(6), 0);
 }
 

@@ -62,7 +62,7 @@ TEST(SoundDigiChild, FatalCasesEndWithTheirMessage)
         {"position 16", [] { SD_SetPosition(3, 0, 16); }, "SD_SetPosition: Illegal position"},
         {"pending position 15 15",
          [] {
-             SD_SetDigiDevice(sds_SoundBlaster);
+             SD_SetDigiDevice(digi_SoundBlaster);
              DigiMap[5] = 1;
              SD_PositionSound(15, 15);
              SD_PlaySound(5);
@@ -70,7 +70,7 @@ TEST(SoundDigiChild, FatalCasesEndWithTheirMessage)
          "SD_SetPosition: Illegal position"},
         {"bad digitized number",
          [] {
-             SD_SetDigiDevice(sds_SoundBlaster);
+             SD_SetDigiDevice(digi_SoundBlaster);
              SD_PlayDigitized(4, 0, 0);
          },
          "SD_PlayDigitized: bad sound number 4"},
@@ -108,7 +108,7 @@ TEST(SoundDigiChild, LegalPositionsPass)
 {
     ChildResult r = RunChild([] {
         StartSound();
-        SD_SetDigiDevice(sds_SoundBlaster);
+        SD_SetDigiDevice(digi_SoundBlaster);
         SD_SetPosition(3, 15, 14);
         SD_SetPosition(3, 0, 0);
         SD_SetPosition(0, 14, 15);
@@ -223,9 +223,9 @@ TEST(SoundDigiChild, LevelsPanTheChannel)
         int left, right;
         int expectLeft, expectRight;
     } cases[] = {
-        {sds_SoundBlaster, 0, 8, 32512, 32512 * 127 / 255},
-        {sds_SoundBlaster, 15, 0, 32512 * 15 / 255, 32512},
-        {sds_SoundSource, 3, 12, 32512, 32512}, // no panning in this mode
+        {digi_SoundBlaster, 0, 8, 32512, 32512 * 127 / 255},
+        {digi_SoundBlaster, 15, 0, 32512 * 15 / 255, 32512},
+        {digi_SoundSource, 3, 12, 32512, 32512}, // no panning in this mode
     };
     for (auto &c : cases) {
         std::string file = dir + "/out.raw";
@@ -292,7 +292,7 @@ TEST(SoundDigiChild, MusicOfABuiltInSetReachesTheMixer)
             SD_Startup();
             CAL_SetupAudioFile();
             if (music) {
-                SD_SetMusicMode(smm_AdLib);
+                SD_SetMusicMode(music_AdLib);
                 SD_StartMusic(STARTMUSIC);
             }
             SDL_Delay(600);

@@ -153,9 +153,9 @@ inline void StartPanel(const std::string &name, bool withSound)
         PM_Startup();
         SD_Startup();
     } else {
-        SoundMode = sdm_Off;
-        DigiMode = sds_Off;
-        MusicMode = smm_Off;
+        SoundMode = fx_Off;
+        DigiMode = digi_Off;
+        MusicMode = music_Off;
     }
     CA_Startup();
     US_Startup();

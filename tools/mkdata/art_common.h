@@ -28,7 +28,7 @@ inline float Noise01(uint32_t a, uint32_t b = 0, uint32_t c = 0) { return (Hash(
 // Small linear-congruential generator for sequences that need a running state.
 struct Rng {
     uint32_t s;
-    explicit Rng(uint32_t seed) : s(seed * 2654435761u + 12345u) {}
+    explicit Rng(uint32_t salt) : s(salt * 2654435761u + 12345u) {}
     uint32_t Next() { s = s * 1664525u + 1013904223u; return s >> 8; }
     float Unit() { return (Next() & 0xFFFF) / 65536.0f; }
     int Range(int n) { return n > 0 ? (int)(Next() % (uint32_t)n) : 0; }

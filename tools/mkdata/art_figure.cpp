@@ -102,9 +102,9 @@ void Ground(Canvas &c)
         }
 }
 
-void Splat(Canvas &c, float x, float y, int n, uint32_t seed)
+void Splat(Canvas &c, float x, float y, int n, uint32_t salt)
 {
-    Rng r(seed);
+    Rng r(salt);
     for (int i = 0; i < n; i++) {
         float dx = (r.Unit() - 0.5f) * 8, dy = (r.Unit() - 0.5f) * 8;
         c.Disc(x + dx, y + dy, 0.8f + r.Unit() * 1.2f, Shade(R_Red, 0.35f + 0.4f * r.Unit()));

@@ -200,9 +200,9 @@ void Cage(Canvas &c, bool skeleton)
     c.Fill(20, 27, 25, 1, S(R_Grey, 0.35f));
 }
 
-void Bones(Canvas &c, uint32_t seed)
+void Bones(Canvas &c, uint32_t salt)
 {
-    Rng r(seed);
+    Rng r(salt);
     for (int i = 0; i < 7; i++) {
         int x = 16 + r.Range(28), y = 56 + r.Range(6), dx = r.Range(10) - 5;
         c.ThickLine(x, y, x + 8, y + dx / 3.0f, 0.8f, S(R_Grey, 0.8f));
@@ -421,7 +421,7 @@ void Stove(Canvas &c)
     c.Fill(28, 8, 8, 28, S(R_Grey, 0.25f));
 }
 
-void SpearRack(Canvas &c)
+void PikeRack(Canvas &c)
 {
     Shadow(c, 32, 18);
     c.Fill(14, 50, 36, 3, S(R_Brown, 0.4f));
@@ -526,7 +526,7 @@ void DrawStatic(Canvas &c, Game game, int s)
     case 44: Bones(c, 9); break;
     case 45: Pots(c, false); break;
     case 46: Stove(c); break;
-    case 47: SpearRack(c); break;
+    case 47: PikeRack(c); break;
     case 48: Stump(c); break;
     case 49: Drain(c); break;
     case 50: Urn(c, R_Red); break;

@@ -10,7 +10,7 @@ namespace {
 // Materials -------------------------------------------------------------
 
 // Staggered blocks of stone with mortar, shaded per block and speckled.
-void Blocks(Canvas &c, Ramp ramp, float lo, float hi, int bw, int bh, uint8_t mortar, uint32_t seed, float dk)
+void Blocks(Canvas &c, Ramp ramp, float lo, float hi, int bw, int bh, uint8_t mortar, uint32_t salt, float dk)
 {
     for (int y = 0; y < 64; y++) {
         int row = y / bh;
@@ -19,8 +19,8 @@ void Blocks(Canvas &c, Ramp ramp, float lo, float hi, int bw, int bh, uint8_t mo
             int col = ((x + off) % 64) / bw;
             int bx = (x + off) % bw, by = y % bh;
             if (by == bh - 1 || bx == bw - 1) { c.Set(x, y, mortar); continue; }
-            float base = lo + (hi - lo) * Noise01(seed, row, col);
-            float t = base + 0.12f * (Noise01(seed + 1, x, y) - 0.5f);
+            float base = lo + (hi - lo) * Noise01(salt, row, col);
+            float t = base + 0.12f * (Noise01(salt + 1, x, y) - 0.5f);
             if (by == 0 || bx == 0) t += 0.12f;             // lit top-left edges
             if (by == bh - 2 || bx == bw - 2) t -= 0.10f;   // shaded lower edges
             c.Set(x, y, Shade(ramp, t - dk));
@@ -28,7 +28,7 @@ void Blocks(Canvas &c, Ramp ramp, float lo, float hi, int bw, int bh, uint8_t mo
     }
 }
 
-void Bricks(Canvas &c, Ramp ramp, uint32_t seed, float dk)
+void Bricks(Canvas &c, Ramp ramp, uint32_t salt, float dk)
 {
     for (int y = 0; y < 64; y++) {
         int row = y / 8, off = (row & 1) ? 8 : 0;
@@ -36,22 +36,22 @@ void Bricks(Canvas &c, Ramp ramp, uint32_t seed, float dk)
             int col = ((x + off) % 64) / 16;
             int bx = (x + off) % 16, by = y % 8;
             if (by == 7 || bx == 15) { c.Set(x, y, Shade(R_Grey, 0.55f - dk)); continue; }
-            float t = 0.35f + 0.3f * Noise01(seed, row, col) + 0.15f * (Noise01(seed + 3, x, y) - 0.5f);
+            float t = 0.35f + 0.3f * Noise01(salt, row, col) + 0.15f * (Noise01(salt + 3, x, y) - 0.5f);
             if (by == 0) t += 0.1f;
             c.Set(x, y, Shade(ramp, t - dk));
         }
     }
 }
 
-void Planks(Canvas &c, uint32_t seed, float dk)
+void Planks(Canvas &c, uint32_t salt, float dk)
 {
     for (int x = 0; x < 64; x++) {
         int plank = x / 8;
-        float base = 0.35f + 0.25f * Noise01(seed, plank);
+        float base = 0.35f + 0.25f * Noise01(salt, plank);
         for (int y = 0; y < 64; y++) {
             int px_ = x % 8;
             float grain = 0.12f * std::sin((y + plank * 13) * 0.35f + std::sin(x * 0.9f + plank) * 1.5f);
-            float t = base + grain + 0.06f * (Noise01(seed + 1, x, y) - 0.5f);
+            float t = base + grain + 0.06f * (Noise01(salt + 1, x, y) - 0.5f);
             if (px_ == 0) t = 0.08f;
             if (px_ == 1) t += 0.12f;
             if (px_ == 7) t -= 0.1f;
@@ -83,12 +83,12 @@ void Plates(Canvas &c, Ramp ramp, float lo, float dk)
         }
 }
 
-// Irregular rock: nearest-seed cells with dark cracks between them.
-void Rock(Canvas &c, Ramp ramp, uint32_t seed, float dk)
+// Irregular rock: nearest-salt cells with dark cracks between them.
+void Rock(Canvas &c, Ramp ramp, uint32_t salt, float dk)
 {
     float sx[24], sy[24], sv[24];
     for (int i = 0; i < 24; i++) {
-        sx[i] = Noise01(seed, i, 1) * 64; sy[i] = Noise01(seed, i, 2) * 64; sv[i] = Noise01(seed, i, 3);
+        sx[i] = Noise01(salt, i, 1) * 64; sy[i] = Noise01(salt, i, 2) * 64; sv[i] = Noise01(salt, i, 3);
     }
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
@@ -100,7 +100,7 @@ void Rock(Canvas &c, Ramp ramp, uint32_t seed, float dk)
                         if (d < d1) { d2 = d1; d1 = d; best = i; } else if (d < d2) d2 = d;
                     }
             float edge = std::sqrt(d2) - std::sqrt(d1);
-            float t = 0.3f + 0.35f * sv[best] + 0.1f * (Noise01(seed + 5, x, y) - 0.5f);
+            float t = 0.3f + 0.35f * sv[best] + 0.1f * (Noise01(salt + 5, x, y) - 0.5f);
             if (edge < 1.2f) t = 0.08f;
             else if (edge < 2.5f) t -= 0.12f;
             c.Set(x, y, Shade(ramp, t - dk));
@@ -157,7 +157,7 @@ void Banner(Canvas &c, Ramp cloth, uint8_t emblem)
     c.Set(31, 24, Shade(cloth, 0.9f));
 }
 
-void Portrait(Canvas &c, uint32_t seed)
+void Portrait(Canvas &c, uint32_t salt)
 {
     c.Bevel(14, 10, 36, 42, Shade(R_Yellow, 0.9f), Shade(R_Yellow, 0.55f), Shade(R_Orange, 0.2f));
     c.Fill(18, 14, 28, 34, Shade(R_Blue, 0.25f));
@@ -165,7 +165,7 @@ void Portrait(Canvas &c, uint32_t seed)
     c.Ellipse(32, 46, 11, 7, Shade(R_Green, 0.3f));
     c.Fill(21, 44, 22, 4, Shade(R_Green, 0.3f));
     c.Ellipse(32, 30, 6, 8, Shade(R_Skin, 0.7f));
-    c.Ellipse(32, 24, 6.5f, 4, Shade(R_Brown, 0.2f + 0.4f * Noise01(seed)));
+    c.Ellipse(32, 24, 6.5f, 4, Shade(R_Brown, 0.2f + 0.4f * Noise01(salt)));
     c.Set(30, 30, 0); c.Set(34, 30, 0);
     c.Fill(31, 34, 3, 1, Shade(R_Red, 0.4f));
 }
@@ -205,11 +205,11 @@ void Hazard(Canvas &c)
     c.Fill(0, 52, 64, 1, Shade(R_Grey, 0.2f));
 }
 
-void Vines(Canvas &c, uint32_t seed)
+void Vines(Canvas &c, uint32_t salt)
 {
     for (int v = 0; v < 5; v++) {
-        float x = 6 + v * 13 + Noise01(seed, v) * 6;
-        int len = 30 + (int)(Noise01(seed, v, 1) * 34);
+        float x = 6 + v * 13 + Noise01(salt, v) * 6;
+        int len = 30 + (int)(Noise01(salt, v, 1) * 34);
         for (int y = 0; y < len; y++) {
             float xx = x + 3 * std::sin(y * 0.2f + v);
             c.Set((int)xx, y, Shade(R_Green, 0.35f));
@@ -228,12 +228,12 @@ void GoldTrim(Canvas &c)
     for (int x = 4; x < 64; x += 16) { c.Disc(x + 4, 32, 3, Shade(R_Yellow, 0.8f)); c.Disc(x + 4, 32, 1.5f, Shade(R_Orange, 0.4f)); }
 }
 
-void Runes(Canvas &c, uint32_t seed)
+void Runes(Canvas &c, uint32_t salt)
 {
     uint8_t glow = Shade(R_Cyan, 0.85f), dim = Shade(R_Cyan, 0.5f);
     for (int i = 0; i < 3; i++) {
         int x0 = 10 + i * 16, y0 = 22;
-        Rng r(seed + i);
+        Rng r(salt + i);
         for (int s = 0; s < 3; s++) {
             int ax = x0 + r.Range(9), ay = y0 + r.Range(18), bx = x0 + r.Range(9), by = y0 + r.Range(18);
             c.Line(ax + 1, ay + 1, bx + 1, by + 1, dim);

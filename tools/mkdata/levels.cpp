@@ -102,7 +102,7 @@ const int kPillarItemSpots[][2] = {{0, 0}, {8, 0}, {0, 6}, {8, 6}};
 // Lights over the middle of every room and a little furniture to suit its
 // walls, on the lattice spots the room's own statics left free. Blocking
 // pieces go only to the outer spots, never into a cross of passages.
-void Furnish(Grid& g, Game game, const Room& r, int x0, int y0, uint32_t seed)
+void Furnish(Grid& g, Game game, const Room& r, int x0, int y0, uint32_t salt)
 {
     struct Set { uint8_t wall; uint16_t light; std::vector<uint16_t> pieces; };
     static const Set sets[] = {
@@ -121,11 +121,11 @@ void Furnish(Grid& g, Game game, const Room& r, int x0, int y0, uint32_t seed)
         if (g.fl(x, y) && !g.at1(x, y)) g.at1(x, y) = set->light;
     }
     if (r.items.size() > 6) return;
-    int pieces = 1 + (int)(seed % 3);
+    int pieces = 1 + (int)(salt % 3);
     for (int k = 0; k < 8 && pieces > 0; k++) {
-        int x = x0 + kItemSpots[(k + seed) % 8][0], y = y0 + kItemSpots[(k + seed) % 8][1];
+        int x = x0 + kItemSpots[(k + salt) % 8][0], y = y0 + kItemSpots[(k + salt) % 8][1];
         if (!g.fl(x, y) || g.at1(x, y)) continue;
-        uint16_t c = set->pieces[(seed / 3 + k) % set->pieces.size()];
+        uint16_t c = set->pieces[(salt / 3 + k) % set->pieces.size()];
         bool blocking = !(c == 23 || c == 27 || c == 32 || c == 37 || c == 38 || c == 42 || c == 46 ||
                           (c >= 64 && c <= 67) || c == 70) ||
                         (game == Game::Second && (c == 38 || c == 67));
@@ -635,7 +635,7 @@ Plan Mirror(const Plan& a)
 
 // Gives the plain rooms of a floor columns or a cross of passages, so that
 // floors built on the same plan still look different.
-void Restyle(Plan& p, int seed)
+void Restyle(Plan& p, int salt)
 {
     for (int i = 0; i < COLS; i++)
         for (int j = 0; j < ROWS; j++) {
@@ -646,7 +646,7 @@ void Restyle(Plan& p, int seed)
             if (merged) continue;
             bool patrols = false;
             for (uint16_t a : r.actors) patrols |= Patrol(a);
-            int st = (int)((i * 7 + j * 13 + seed * 5) % 4);   // 0 and 3 stay plain
+            int st = (int)((i * 7 + j * 13 + salt * 5) % 4);   // 0 and 3 stay plain
             if (st == 2 && (patrols || r.items.size() > 8)) st = 1;
             if (st == 1 || st == 2) r.style = st;
         }

@@ -36,14 +36,14 @@ struct Reso {
 
 struct Noise {
     uint32_t st;
-    explicit Noise(uint32_t seed) : st(seed * 747796405u + 2891336453u) {}
+    explicit Noise(uint32_t salt) : st(salt * 747796405u + 2891336453u) {}
     float Next() { st = st * 1664525u + 1013904223u; return ((st >> 9) & 0xFFFF) / 32768.0f - 1.0f; }
 };
 
 // A gunshot: a noise crack through a falling low-pass, and a low thump.
-void Shot(Synth &o, float len, float bright, float thump, uint32_t seed)
+void Shot(Synth &o, float len, float bright, float thump, uint32_t salt)
 {
-    Noise n(seed);
+    Noise n(salt);
     float lp = 0, lp2 = 0, ph = 0;
     for (size_t i = 0; i < o.N(); i++) {
         float t = i / kRate;
@@ -58,10 +58,10 @@ void Shot(Synth &o, float len, float bright, float thump, uint32_t seed)
 }
 
 // A voice-like shout or scream: a buzzing source through two formants.
-void Voice(Synth &o, float f0, float f1, float fA, float fB, float vib, uint32_t seed, float rough = 0.2f,
+void Voice(Synth &o, float f0, float f1, float fA, float fB, float vib, uint32_t salt, float rough = 0.2f,
            int syllables = 1)
 {
-    Noise n(seed);
+    Noise n(salt);
     Reso ra, rb;
     float ph = 0;
     size_t N = o.N();
@@ -83,9 +83,9 @@ void Voice(Synth &o, float f0, float f1, float fA, float fB, float vib, uint32_t
 }
 
 // A bark: short noisy voice bursts with a falling pitch.
-void Bark(Synth &o, int barks, float pitch, uint32_t seed)
+void Bark(Synth &o, int barks, float pitch, uint32_t salt)
 {
-    Noise n(seed);
+    Noise n(salt);
     Reso r;
     float ph = 0;
     size_t per = o.N() / barks;
@@ -101,9 +101,9 @@ void Bark(Synth &o, int barks, float pitch, uint32_t seed)
 }
 
 // Rumbling slide for doors and moving stone, with a thud at start or end.
-void Slide(Synth &o, float pitch, bool thudEnd, float grind, uint32_t seed)
+void Slide(Synth &o, float pitch, bool thudEnd, float grind, uint32_t salt)
 {
-    Noise n(seed);
+    Noise n(salt);
     Reso r;
     float lp = 0, ph = 0;
     size_t N = o.N();
@@ -144,9 +144,9 @@ void Clank(Synth &o, float base)
 }
 
 // Wet bubbling: amplitude-modulated low noise.
-void Gurgle(Synth &o, uint32_t seed)
+void Gurgle(Synth &o, uint32_t salt)
 {
-    Noise n(seed);
+    Noise n(salt);
     Reso r;
     for (size_t i = 0; i < o.N(); i++) {
         float t = (float)i / o.N();
@@ -207,49 +207,49 @@ Def SecondDef(int n)
     return n >= 0 && n < 39 ? t[n] : Def{Other, n};
 }
 
-std::vector<uint8_t> Make(Def d, uint32_t seed)
+std::vector<uint8_t> Make(Def d, uint32_t salt)
 {
     int v = d.variant;
     switch (d.role) {
-    case PistolShot: { Synth o(0.35f); Shot(o, 0.35f, 1.0f, 0.7f, seed); return Finish(o); }
-    case MgShot: { Synth o(0.22f); Shot(o, 0.22f, 1.2f, 0.5f, seed); return Finish(o); }
-    case ChainShot: { Synth o(0.16f); Shot(o, 0.16f, 1.4f, 0.4f, seed); return Finish(o); }
-    case EnemyShot: { Synth o(0.32f); Shot(o, 0.32f, 0.8f, 0.8f, seed); return Finish(o, 0.9f); }
-    case EliteShot: { Synth o(0.25f); Shot(o, 0.25f, 1.3f, 0.6f, seed); return Finish(o, 0.9f); }
-    case BossShot: { Synth o(0.3f); Shot(o, 0.3f, 0.6f, 1.2f, seed); return Finish(o); }
-    case Explosion: { Synth o(0.9f); Shot(o, 0.9f, 0.5f, 1.5f, seed); return Finish(o); }
-    case DoorOpen: { Synth o(0.75f); Slide(o, 180, false, 0.3f, seed); return Finish(o, 0.8f); }
-    case DoorClose: { Synth o(0.6f); Slide(o, 150, true, 0.3f, seed); return Finish(o, 0.8f); }
-    case PushWall: { Synth o(1.4f); Slide(o, 90, false, 1.0f, seed); return Finish(o, 0.9f); }
-    case Alert: { Synth o(0.45f); Voice(o, 170, 150, 700, 1200, 0.5f, seed, 0.25f, 2); return Finish(o); }
-    case EliteAlert: { Synth o(0.5f); Voice(o, 130, 115, 600, 1000, 0.3f, seed, 0.3f, 2); return Finish(o); }
-    case OfficerAlert: { Synth o(0.4f); Voice(o, 230, 200, 800, 1500, 0.6f, seed, 0.2f, 2); return Finish(o); }
-    case BossAlert: { Synth o(0.8f); Voice(o, 85 + v * 20, 70 + v * 15, 500, 900, 0.4f, seed, 0.35f, 2); return Finish(o); }
-    case BigAlert: { Synth o(0.9f); Voice(o, 75, 95, 450, 800, 1.0f, seed, 0.4f, 3); return Finish(o); }
-    case FireAlert: { Synth o(0.8f); Voice(o, 110, 60, 400, 1100, 1.5f, seed, 0.6f, 1); return Finish(o); }
-    case DocAlert: { Synth o(0.6f); Voice(o, 200, 260, 750, 1700, 0.8f, seed, 0.15f, 3); return Finish(o); }
-    case RocketAlert: { Synth o(0.6f); Voice(o, 140 + v * 40, 120 + v * 30, 650, 1150, 0.5f, seed, 0.3f, 2); return Finish(o); }
+    case PistolShot: { Synth o(0.35f); Shot(o, 0.35f, 1.0f, 0.7f, salt); return Finish(o); }
+    case MgShot: { Synth o(0.22f); Shot(o, 0.22f, 1.2f, 0.5f, salt); return Finish(o); }
+    case ChainShot: { Synth o(0.16f); Shot(o, 0.16f, 1.4f, 0.4f, salt); return Finish(o); }
+    case EnemyShot: { Synth o(0.32f); Shot(o, 0.32f, 0.8f, 0.8f, salt); return Finish(o, 0.9f); }
+    case EliteShot: { Synth o(0.25f); Shot(o, 0.25f, 1.3f, 0.6f, salt); return Finish(o, 0.9f); }
+    case BossShot: { Synth o(0.3f); Shot(o, 0.3f, 0.6f, 1.2f, salt); return Finish(o); }
+    case Explosion: { Synth o(0.9f); Shot(o, 0.9f, 0.5f, 1.5f, salt); return Finish(o); }
+    case DoorOpen: { Synth o(0.75f); Slide(o, 180, false, 0.3f, salt); return Finish(o, 0.8f); }
+    case DoorClose: { Synth o(0.6f); Slide(o, 150, true, 0.3f, salt); return Finish(o, 0.8f); }
+    case PushWall: { Synth o(1.4f); Slide(o, 90, false, 1.0f, salt); return Finish(o, 0.9f); }
+    case Alert: { Synth o(0.45f); Voice(o, 170, 150, 700, 1200, 0.5f, salt, 0.25f, 2); return Finish(o); }
+    case EliteAlert: { Synth o(0.5f); Voice(o, 130, 115, 600, 1000, 0.3f, salt, 0.3f, 2); return Finish(o); }
+    case OfficerAlert: { Synth o(0.4f); Voice(o, 230, 200, 800, 1500, 0.6f, salt, 0.2f, 2); return Finish(o); }
+    case BossAlert: { Synth o(0.8f); Voice(o, 85 + v * 20, 70 + v * 15, 500, 900, 0.4f, salt, 0.35f, 2); return Finish(o); }
+    case BigAlert: { Synth o(0.9f); Voice(o, 75, 95, 450, 800, 1.0f, salt, 0.4f, 3); return Finish(o); }
+    case FireAlert: { Synth o(0.8f); Voice(o, 110, 60, 400, 1100, 1.5f, salt, 0.6f, 1); return Finish(o); }
+    case DocAlert: { Synth o(0.6f); Voice(o, 200, 260, 750, 1700, 0.8f, salt, 0.15f, 3); return Finish(o); }
+    case RocketAlert: { Synth o(0.6f); Voice(o, 140 + v * 40, 120 + v * 30, 650, 1150, 0.5f, salt, 0.3f, 2); return Finish(o); }
     case Scream: {
         float p = 300 + 40 * (v % 4), q = 110 + 15 * v;
         Synth o(0.55f + 0.08f * (v % 3));
-        Voice(o, p, q, 750 + 60 * v, 1300 + 90 * (v % 3), 1.0f + 0.3f * v, seed, 0.25f, 1);
+        Voice(o, p, q, 750 + 60 * v, 1300 + 90 * (v % 3), 1.0f + 0.3f * v, salt, 0.25f, 1);
         return Finish(o);
     }
-    case EliteDeath: { Synth o(0.7f); Voice(o, 240, 90, 650, 1100, 1.2f, seed, 0.3f); return Finish(o); }
-    case OfficerDeath: { Synth o(0.65f); Voice(o, 380, 150, 850, 1600, 1.0f, seed, 0.2f); return Finish(o); }
-    case MutantDeath: { Synth o(0.8f); Voice(o, 160, 60, 500, 900, 2.0f, seed, 0.6f); return Finish(o); }
-    case DocDeath: { Synth o(0.9f); Voice(o, 320, 120, 800, 1700, 1.5f, seed, 0.2f); return Finish(o); }
-    case FireDeath: { Synth o(1.1f); Voice(o, 140, 40, 450, 1000, 2.0f, seed, 0.7f); return Finish(o); }
-    case BossDeath: { Synth o(1.1f); Voice(o, 130 + v * 30, 45, 500, 850, 1.2f, seed, 0.4f); return Finish(o); }
-    case BigDeath: { Synth o(1.2f); Voice(o, 110 + v * 25, 40, 420, 780, 1.6f, seed, 0.5f); return Finish(o); }
-    case RocketDeath: { Synth o(1.0f); Voice(o, 200 + v * 40, 70, 600, 1200, 1.3f, seed, 0.35f); return Finish(o); }
-    case DogAlert: { Synth o(0.5f); Bark(o, 2, 420, seed); return Finish(o); }
-    case DogDeath: { Synth o(0.6f); Voice(o, 700, 300, 1200, 2200, 2.0f, seed, 0.4f); return Finish(o); }
-    case DogBite: { Synth o(0.18f); Bark(o, 1, 600, seed); Shot(o, 0.08f, 1.5f, 0.0f, seed + 1); return Finish(o); }
-    case Gurgle_: { Synth o(0.7f); Gurgle(o, seed); return Finish(o, 0.8f); }
+    case EliteDeath: { Synth o(0.7f); Voice(o, 240, 90, 650, 1100, 1.2f, salt, 0.3f); return Finish(o); }
+    case OfficerDeath: { Synth o(0.65f); Voice(o, 380, 150, 850, 1600, 1.0f, salt, 0.2f); return Finish(o); }
+    case MutantDeath: { Synth o(0.8f); Voice(o, 160, 60, 500, 900, 2.0f, salt, 0.6f); return Finish(o); }
+    case DocDeath: { Synth o(0.9f); Voice(o, 320, 120, 800, 1700, 1.5f, salt, 0.2f); return Finish(o); }
+    case FireDeath: { Synth o(1.1f); Voice(o, 140, 40, 450, 1000, 2.0f, salt, 0.7f); return Finish(o); }
+    case BossDeath: { Synth o(1.1f); Voice(o, 130 + v * 30, 45, 500, 850, 1.2f, salt, 0.4f); return Finish(o); }
+    case BigDeath: { Synth o(1.2f); Voice(o, 110 + v * 25, 40, 420, 780, 1.6f, salt, 0.5f); return Finish(o); }
+    case RocketDeath: { Synth o(1.0f); Voice(o, 200 + v * 40, 70, 600, 1200, 1.3f, salt, 0.35f); return Finish(o); }
+    case DogAlert: { Synth o(0.5f); Bark(o, 2, 420, salt); return Finish(o); }
+    case DogDeath: { Synth o(0.6f); Voice(o, 700, 300, 1200, 2200, 2.0f, salt, 0.4f); return Finish(o); }
+    case DogBite: { Synth o(0.18f); Bark(o, 1, 600, salt); Shot(o, 0.08f, 1.5f, 0.0f, salt + 1); return Finish(o); }
+    case Gurgle_: { Synth o(0.7f); Gurgle(o, salt); return Finish(o, 0.8f); }
     case ArmourClank: { Synth o(0.35f); Clank(o, 420); return Finish(o, 0.8f); }
     case LevelDone: { Synth o(0.8f); Chime(o, {523, 659, 784, 1047}, 0.25f); return Finish(o, 0.8f); }
-    case HeroYell: { Synth o(0.7f); Voice(o, 180, 300, 750, 1300, 0.5f, seed, 0.2f); return Finish(o); }
+    case HeroYell: { Synth o(0.7f); Voice(o, 180, 300, 750, 1300, 0.5f, salt, 0.2f); return Finish(o); }
     case Pickup: { Synth o(0.35f); Chime(o, {880, 1175}, 0.12f); return Finish(o, 0.7f); }
     case Other:
     default: {

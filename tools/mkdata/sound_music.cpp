@@ -1,5 +1,5 @@
 // Songs: short looping tunes composed by rule from a key, a chord
-// progression and a seed, played on OPL2 channels 1 .. 8 (lead, second
+// progression and a variation number, played on OPL2 channels 1 .. 8 (lead, second
 // voice, bass, two chord voices, and bass drum, snare and hi-hat voices).
 #include "art_common.h"
 
@@ -70,7 +70,7 @@ struct Tune {
     const Patch *second;
     int drums;          // 0 none, 1 march, 2 rock, 3 light
     int bass;           // 0 roots, 1 root-fifth, 2 octave pulse, 3 walking
-    uint32_t seed;
+    uint32_t salt;
     int bars;
 };
 
@@ -106,7 +106,7 @@ std::vector<uint8_t> Compose(const Tune &sp)
     s.SetupPatch(6, kKick);
     s.SetupPatch(7, kSnare);
     s.SetupPatch(8, kHat);
-    Rng r(sp.seed);
+    Rng r(sp.salt);
     // Sections of eight bars: A, then B on a neighbouring progression. In
     // each, bars 4 and 5 repeat bars 0 and 1 and the last bar comes home.
     std::vector<int> phraseRhythm;
@@ -224,7 +224,7 @@ Tune FirstTune(int song)
     sp.second = leads[r.Range(5)];
     sp.drums = 1 + r.Range(3);
     sp.bass = r.Range(4);
-    sp.seed = 31000 + song * 131;
+    sp.salt = 31000 + song * 131;
     sp.bars = 16;
     return sp;
 }
@@ -238,7 +238,7 @@ Tune SecondTune(int song)
     case 20: return {136, 55, false, 6, &kSquare, &kBell, 3, 3, 9020, 8};  // high scores
     }
     Tune sp = FirstTune(song + 40);
-    sp.seed += 7777;
+    sp.salt += 7777;
     return sp;
 }
 
