@@ -692,29 +692,50 @@ static void Die(objstruct *ob, int32_t points, statestruct *death, int drop)
         PlaceItemType(drop, ob->cellx, ob->celly);
 }
 
+// How each class dies: its points, its first dying record, what it leaves
+// behind, and whether its death is replayed by the death camera.
+struct DeathRule {
+    int32_t actorclass;
+    int32_t points;
+    statestruct *death;
+    int drop;
+    bool deathcam;
+};
+
+static const DeathRule deathrules[] = {
+    {guardobj, 100, &s_grddie1, bo_clip2, false},
+    {officerobj, 400, &s_ofcdie1, bo_clip2, false},
+    {dogobj, 200, &s_dogdie1, none_stat, false},
+    {mutantobj, 700, &s_mutdie1, bo_clip2, false},
+#if QD_SECOND_GAME
+    {finalbossobj, 5000, &s_finalbossdie1, none_stat, false},
+    {gunnerbossobj, 5000, &s_gunnerdie1, bo_key1, false},
+    {brutebossobj, 5000, &s_brutedie1, bo_key1, false},
+    {rocketbossobj, 5000, &s_rocketbossdie1, bo_key1, false},
+    {twinbossobj, 5000, &s_twinbossdie1, bo_key1, false},
+#else
+    {bossobj, 5000, &s_bossdie1, bo_key1, false},
+    {rodevidobj, 5000, &s_rodeviddie1, none_stat, true},
+    {fakeobj, 2000, &s_fakedie1, none_stat, false},
+    {vorlagobj, 5000, &s_armourdie1, none_stat, false},
+    {realvorlagobj, 5000, &s_vorlagdie1, none_stat, true},
+    {zirudoobj, 5000, &s_zirudodie1, bo_key1, false},
+    {dedeobj, 5000, &s_dededie1, none_stat, true},
+    {fatobj, 5000, &s_fatdie1, none_stat, true},
+#endif
+};
+
 void KillActor(objstruct *ob)
 {
     ob->cellx = (uint16_t)(ob->x >> TILESHIFT);
     ob->celly = (uint16_t)(ob->y >> TILESHIFT);
 
     switch (ob->actorclass) {
-    case guardobj:
-        Die(ob, 100, &s_grddie1, bo_clip2);
-        break;
-    case officerobj:
-        Die(ob, 400, &s_ofcdie1, bo_clip2);
-        break;
     case eliteobj: {
         int32_t best = gamestate.bestweapon;
         Die(ob, 500, &s_elitedie1, best <= wp_pistol ? bo_machinegun : bo_clip2);
         break;
     }
-    case dogobj:
-        Die(ob, 200, &s_dogdie1, none_stat);
-        break;
-    case mutantobj:
-        Die(ob, 700, &s_mutdie1, bo_clip2);
-        break;
 #if QD_SECOND_GAME
     case revenantobj:
         // Its points are paid at the first death only.
@@ -724,56 +745,18 @@ void KillActor(objstruct *ob)
         }
         NewState(ob, &s_revenantdie1);
         break;
-    case finalbossobj:
-        Die(ob, 5000, &s_finalbossdie1, none_stat);
-        break;
-    case gunnerbossobj:
-        Die(ob, 5000, &s_gunnerdie1, bo_key1);
-        break;
-    case brutebossobj:
-        Die(ob, 5000, &s_brutedie1, bo_key1);
-        break;
-    case rocketbossobj:
-        Die(ob, 5000, &s_rocketbossdie1, bo_key1);
-        break;
-    case twinbossobj:
-        Die(ob, 5000, &s_twinbossdie1, bo_key1);
-        break;
-#else
-    case bossobj:
-        Die(ob, 5000, &s_bossdie1, bo_key1);
-        break;
-    case rodevidobj:
-        GivePoints(5000);
-        MarkDeathCam();
-        Die(ob, 0, &s_rodeviddie1, none_stat);
-        break;
-    case fakeobj:
-        Die(ob, 2000, &s_fakedie1, none_stat);
-        break;
-    case vorlagobj:
-        Die(ob, 5000, &s_armourdie1, none_stat);
-        break;
-    case realvorlagobj:
-        GivePoints(5000);
-        MarkDeathCam();
-        Die(ob, 0, &s_vorlagdie1, none_stat);
-        break;
-    case zirudoobj:
-        Die(ob, 5000, &s_zirudodie1, bo_key1);
-        break;
-    case dedeobj:
-        GivePoints(5000);
-        MarkDeathCam();
-        Die(ob, 0, &s_dededie1, none_stat);
-        break;
-    case fatobj:
-        GivePoints(5000);
-        MarkDeathCam();
-        Die(ob, 0, &s_fatdie1, none_stat);
-        break;
 #endif
     default:
+        for (const DeathRule &rule : deathrules) {
+            if (rule.actorclass != ob->actorclass)
+                continue;
+#if !QD_SECOND_GAME
+            if (rule.deathcam)
+                MarkDeathCam();
+#endif
+            Die(ob, rule.points, rule.death, rule.drop);
+            break;
+        }
         break;
     }
 
