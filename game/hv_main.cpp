@@ -131,8 +131,9 @@ void CheckParameters(int argc, char **argv)
                 hasError = true;
             } else {
                 param_velklevel = ReadNumber(argv[i]);
-                // The level indexes per-map tables: only real map numbers may pass.
-                if (param_velklevel < 0 || param_velklevel > MAXSTARTLEVEL) {
+                // The level indexes per-map tables: only real map numbers may
+                // pass, and -1, which names none.
+                if (param_velklevel != -1 && (param_velklevel < 0 || param_velklevel > MAXSTARTLEVEL)) {
                     printf("The level must be between 0 and %i!\n", MAXSTARTLEVEL);
                     hasError = true;
                 }
@@ -873,6 +874,8 @@ int QdMain(int argc, char **argv)
     const bool jukeboxran = false;
     IntroScreen();
 #else
+    // The key state is only known once the waiting events are read.
+    IN_ProcessEvents();
     const bool jukeboxran = Keyboard[JUKEBOXKEY] != 0;
     if (jukeboxran)
         DoJukebox();

@@ -1,7 +1,12 @@
 // Command line, data-set choice and the exit path.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -10,6 +15,7 @@
 #include "hv_main.h"
 #include "hv_menu.h"
 #include "qd_ca.h"
+#include "qd_vl.h"
 
 namespace {
 
@@ -75,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptedCase{{"--hard"}, With("diff=1", "diff=3")},
                       AcceptedCase{{"--velklevel", "13"}, With("level=-1", "level=13")},
                       AcceptedCase{{"--velklevel", "59"}, With("level=-1", "level=59")},
+                      // -1 names no start level: the title loop as without the option.
+                      AcceptedCase{{"--velklevel", "13", "--velklevel", "-1"}, kDefaults},
                       AcceptedCase{{"--nowait"}, With("nowait=0", "nowait=1")},
                       AcceptedCase{{"--windowed"}, With("full=1", "full=0")},
                       AcceptedCase{{"--res", "640", "480"}, With("res=320x240", "res=640x480")},
@@ -124,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"--velklevel"}, {"The velklevel option is missing the level argument!"}},
         RefusedCase{{"--velklevel", "60"}, {"The level must be between 0 and 59!"}},
         RefusedCase{{"--velklevel", "-3"}, {"The level must be between 0 and 59!"}},
+        RefusedCase{{"--velklevel", "-2"}, {"The level must be between 0 and 59!"}},
         RefusedCase{{"--res", "640", "420"}, {"Screen size must be a multiple of 320x200 or 320x240!"}},
         RefusedCase{{"--res", "600", "400"}, {"Screen size must be a multiple of 320x200 or 320x240!"}},
         RefusedCase{{"--res", "0", "0"}, {"Screen width must be at least 320!"}},
@@ -438,6 +447,54 @@ TEST(Startup, StartLevelWithoutAMapIsRefusedOnceTheMapHeaderIsRead)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Level 7 is not part of this data set (no such map)!\n[pause 1600]\n"), std::string::npos)
         << r.out;
+}
+
+// A key held when start-up reaches the intro screen opens the jukebox: its
+// press is still waiting in the event queue then. The first menu that waits
+// for input shows which screen came up (the jukebox window is colour 45).
+TEST(Startup, TheJukeboxKeyHeldAtStartUpOpensTheJukebox)
+{
+    std::string dir = MakeTempDir("jukebox");
+    ASSERT_TRUE(mk::WriteSet(dir, mk::SetId::HV1));
+    for (bool held : {true, false}) {
+        ScopedCwd cwd(dir);
+        ChildResult r = RunChild([held] {
+            QuitDelay = [](Uint32) {};
+            MenuDelay = [](Uint32) {
+                static bool seen;
+                if (seen)
+                    return;
+                seen = true;
+                const byte *px = (const byte *)screenBuffer->pixels;
+                printf("[first menu at %d]\n", px[160 * screenBuffer->pitch + 295]);
+                fflush(stdout);
+                SDL_Event quit = {};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            };
+            // Pressed while start-up reads the configuration: the file is a
+            // pipe, whose reader waits until the key is down (and the name
+            // is gone again before the configuration is written at the end).
+            if (held) {
+                unlink("config.hv1");
+                if (mkfifo("config.hv1", 0600) != 0)
+                    exit(7);
+                std::thread([] {
+                    int fd = open("config.hv1", O_WRONLY);
+                    SDL_Event ev = {};
+                    ev.type = SDL_KEYDOWN;
+                    ev.key.state = SDL_PRESSED;
+                    ev.key.keysym.sym = SDLK_m;
+                    SDL_PushEvent(&ev);
+                    unlink("config.hv1");
+                    close(fd);
+                }).detach();
+            }
+            CallWithArgs(QdMain, {"--windowed", "--nowait", "--res", "320", "200"});
+        });
+        EXPECT_TRUE(r.exited) << held;
+        EXPECT_EQ(r.out.find("[first menu at 45]") != std::string::npos, held) << r.out;
+    }
 }
 #endif
 
