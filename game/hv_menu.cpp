@@ -704,7 +704,7 @@ void ReadAnyControl(CursorInfo *ci)
 
     if (mouseenabled && IN_IsInputGrabbed()) {
         int mousex, mousey;
-        int buttons = SDL_GetMouseState(&mousex, &mousey);
+        int buttons = IN_GetMouseState(&mousex, &mousey);
         // Middle and right change places: middle is 4, right is 2.
         const int middle = buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE);
         const int right = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);

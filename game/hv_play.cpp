@@ -373,7 +373,7 @@ void PollMouseButtons(void)
 void PollMouseMove(void)
 {
     int mx, my;
-    SDL_GetMouseState(&mx, &my);
+    IN_GetMouseState(&mx, &my);
     if (IN_IsInputGrabbed())
         IN_CenterMouse();
     int32_t divisor = 13 - mouseadjustment;

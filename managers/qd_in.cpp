@@ -14,6 +14,7 @@ int JoyNumButtons;
 int JoyNumHats;
 boolean btnstate[18];
 boolean IN_Started;
+IN_FakeDevices *IN_Fake;
 
 // Indexed by key symbol, letters folded to upper case first.
 static const byte ASCIINames[128] = {
@@ -39,6 +40,42 @@ static const byte ShiftNames[128] = {
 
 static const int DirTable[9] = {dir_NorthWest, dir_North, dir_NorthEast, dir_West, dir_None,
                                 dir_East,      dir_SouthWest, dir_South, dir_SouthEast};
+
+// Every read of a device or the clock goes through these, so that a test
+// can stand in for SDL (IN_Fake).
+static bool JoyOpen(void) { return Joystick != NULL || IN_Fake != NULL; }
+
+static void JoyUpdate(void)
+{
+    if (!IN_Fake)
+        SDL_JoystickUpdate();
+}
+
+static bool JoyButton(int i)
+{
+    return IN_Fake ? ((IN_Fake->joybuttons >> i) & 1) != 0 : SDL_JoystickGetButton(Joystick, i) != 0;
+}
+
+static int JoyAxis(int axis) { return IN_Fake ? IN_Fake->axis[axis] : SDL_JoystickGetAxis(Joystick, axis); }
+
+static Uint8 JoyHat(int hat) { return IN_Fake ? IN_Fake->hat : SDL_JoystickGetHat(Joystick, hat); }
+
+static Uint32 InputTicks(void) { return IN_Fake ? IN_Fake->ms : SDL_GetTicks(); }
+
+static void FakeWait(Uint32 ms)
+{
+    IN_Fake->ms += ms;
+    if (IN_Fake->onwait)
+        IN_Fake->onwait();
+}
+
+static void InputDelay(Uint32 ms)
+{
+    if (IN_Fake)
+        FakeWait(ms);
+    else
+        SDL_Delay(ms);
+}
 
 /*
 =============================================================================
@@ -150,6 +187,11 @@ void IN_ProcessEvents(void)
 void IN_WaitAndProcessEvents(void)
 {
     SDL_Event event;
+    if (IN_Fake) {
+        FakeWait(5);
+        IN_ProcessEvents();
+        return;
+    }
     if (!SDL_WaitEvent(&event))
         return;
     do
@@ -211,32 +253,32 @@ void IN_ReadControl(int player, CursorInfo *info)
     info->dir = DirTable[my * 3 + mx + 4];
 }
 
-bool IN_JoyPresent(void) { return Joystick != NULL; }
+bool IN_JoyPresent(void) { return JoyOpen(); }
 bool IN_IsInputGrabbed(void) { return GrabInput; }
 
 int IN_JoyButtons(void)
 {
-    if (!Joystick)
+    if (!JoyOpen())
         return 0;
-    SDL_JoystickUpdate();
+    JoyUpdate();
     int res = 0;
     for (int i = 0; i < JoyNumButtons && i < 32; i++)
-        if (SDL_JoystickGetButton(Joystick, i))
+        if (JoyButton(i))
             res |= 1 << i;
     return res;
 }
 
 void IN_GetJoyDelta(int *dx, int *dy)
 {
-    if (!Joystick) {
+    if (!JoyOpen()) {
         *dx = *dy = 0;
         return;
     }
-    SDL_JoystickUpdate();
-    int x = SDL_JoystickGetAxis(Joystick, 0) >> 8;
-    int y = SDL_JoystickGetAxis(Joystick, 1) >> 8;
+    JoyUpdate();
+    int x = JoyAxis(0) >> 8;
+    int y = JoyAxis(1) >> 8;
     if (param_joystickhat != -1) {
-        Uint8 hat = SDL_JoystickGetHat(Joystick, param_joystickhat);
+        Uint8 hat = JoyHat(param_joystickhat);
         if (hat & SDL_HAT_RIGHT)
             x += 127;
         else if (hat & SDL_HAT_LEFT)
@@ -256,13 +298,30 @@ int IN_MouseButtons(void)
 {
     if (!MousePresent)
         return 0;
-    Uint8 buttons = SDL_GetMouseState(NULL, NULL);
+    Uint8 buttons = IN_GetMouseState(NULL, NULL);
     return ((buttons & SDL_BUTTON(1)) ? 1 : 0) | ((buttons & SDL_BUTTON(3)) ? 2 : 0) |
            ((buttons & SDL_BUTTON(2)) ? 4 : 0);
 }
 
+Uint8 IN_GetMouseState(int *x, int *y)
+{
+    if (!IN_Fake)
+        return SDL_GetMouseState(x, y);
+    if (x)
+        *x = IN_Fake->mousex;
+    if (y)
+        *y = IN_Fake->mousey;
+    return IN_Fake->mousebuttons;
+}
+
 void IN_CenterMouse(void)
 {
+    if (IN_Fake) {
+        IN_Fake->mousex = (int)(screenWidth / 2);
+        IN_Fake->mousey = (int)(screenHeight / 2);
+        IN_Fake->centred++;
+        return;
+    }
     SDL_WarpMouse((Uint16)(screenWidth / 2), (Uint16)(screenHeight / 2));
 }
 
@@ -375,13 +434,13 @@ void IN_Ack(void)
 
 bool IN_UserInput(longword delay)
 {
-    longword lasttime = SDL_GetTicks();
+    longword lasttime = InputTicks();
     IN_StartAck();
     do {
         IN_ProcessEvents();
         if (IN_CheckAck())
             return true;
-        SDL_Delay(5);
-    } while ((longword)(SDL_GetTicks() * 7 / 100 - lasttime * 7 / 100) < delay);
+        InputDelay(5);
+    } while ((longword)(InputTicks() * 7 / 100 - lasttime * 7 / 100) < delay);
     return false;
 }

@@ -54,4 +54,24 @@ bool IN_UserInput(longword delay);
 // The event handler, for one event (used by the two event pumps).
 void IN_HandleEvent(const SDL_Event *event);
 
+// The pointer position and SDL's button bits (SDL_BUTTON(1) left ...).
+Uint8 IN_GetMouseState(int *x, int *y);
+
+// Test seam. While IN_Fake points at a record, a joystick counts as open
+// and the stick, hat, buttons, pointer and the clock of the waits for input
+// come from the record instead of SDL; every such wait moves the clock on
+// 5 ms and calls onwait, which may push events or change the record. The
+// game leaves it null.
+struct IN_FakeDevices {
+    Sint16 axis[2];        // axes 0 and 1 as SDL_JoystickGetAxis reports them
+    Uint8 hat;             // SDL_HAT_* bits of the configured hat
+    Uint32 joybuttons;     // bit i: joystick button i held
+    Uint8 mousebuttons;    // SDL_BUTTON() bits as SDL_GetMouseState reports them
+    int mousex, mousey;    // the pointer; IN_CenterMouse moves it
+    int centred;           // times IN_CenterMouse ran
+    Uint32 ms;             // milliseconds
+    void (*onwait)(void);
+};
+extern IN_FakeDevices *IN_Fake;
+
 #endif

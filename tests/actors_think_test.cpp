@@ -52,6 +52,17 @@ int FindDraw(const std::function<bool(int)> &pass)
     return 0;
 }
 
+// A draw that passes, followed by a damage draw big enough (16 or more) for
+// every damage shift to give a different, nonzero result.
+int HitWithDamage(const std::function<bool(int)> &pass)
+{
+    for (int i = 0; i < 250; i++)
+        if (pass(Seq()[i]) && Seq()[i + 1] >= 16)
+            return i;
+    ADD_FAILURE() << "no such random pair";
+    return 0;
+}
+
 // Where the random sequence stands: the index of the next draw.
 int DrawsSince(int start)
 {
@@ -309,15 +320,36 @@ TEST_F(Arena, ShotHitChanceFallsWithDistance)
 
 TEST_F(Arena, EliteCountsTwoThirdsOfTheDistance)
 {
+    // The distances where two thirds of it changes the damage: 2 counts as
+    // 1 (>> 2, not >> 3), 4 and 5 as 2 and 3 (>> 3, not >> 4).
     struct Case { int tiles; int shift; };
-    for (Case c : {Case{1, 2}, Case{3, 3}, Case{6, 4}}) {
+    for (Case c : {Case{2, 2}, Case{4, 3}, Case{5, 3}, Case{6, 4}}) {
         SCOPED_TRACE(c.tiles);
         SetUp();
         objstruct *e = Enemy(eliteobj, &s_eliteshoot2, C(30 + c.tiles), C(30));
-        int i = FindDraw([](int v) { return v < 100; });
+        int i = HitWithDamage([](int v) { return v < 100; });
         SeedAt(i);
         T_Shoot(e);
         EXPECT_EQ(gamestate.health, 100 - (Seq()[i + 1] >> c.shift));
+    }
+
+    // And the hit chance: nine tiles count as six, 256 - 8 * 6 = 208 unseen
+    // and 256 - 16 * 6 = 160 seen, where nine tiles would give 184 and 112:
+    // a draw between the two hits, one at the chance misses.
+    struct Chance { bool seen; int without, below; };
+    for (Chance c : {Chance{false, 184, 208}, Chance{true, 112, 160}}) {
+        SCOPED_TRACE(c.seen);
+        for (bool hit : {true, false}) {
+            SetUp();
+            objstruct *e = Enemy(eliteobj, &s_eliteshoot2, C(39), C(30));
+            if (c.seen)
+                e->flags |= AF_VISIBLE;
+            int i = hit ? HitWithDamage([c](int v) { return v >= c.without && v < c.below; })
+                        : FindDraw([c](int v) { return v >= c.below; });
+            SeedAt(i);
+            T_Shoot(e);
+            EXPECT_EQ(gamestate.health, hit ? 100 - (Seq()[i + 1] >> 4) : 100) << Seq()[i];
+        }
     }
 }
 
@@ -523,7 +555,20 @@ TEST_F(Arena, WallSquareTests)
     objstruct *p = Projectile(rocketobj, &s_rocket, C(20), C(20), 0, 0x2000);
     Wall(21, 20);
     EXPECT_TRUE(ProjectileTryMove(p));
-    EXPECT_FALSE(CheckPosition(p) && false);
+    // The larger square of CheckPosition: 0x5800 either side.
+    EXPECT_TRUE(CheckPosition(p));
+    p->x = (21 << 16) - 0x5800;
+    EXPECT_FALSE(CheckPosition(p));
+    p->x = (21 << 16) - 0x5801;
+    EXPECT_TRUE(CheckPosition(p));
+    p->y = (20 << 16) + 0x5800 - 1;   // the row below is clear too
+    EXPECT_TRUE(CheckPosition(p));
+    Wall(20, 21);
+    p->y = (21 << 16) - 0x5800;
+    EXPECT_FALSE(CheckPosition(p));
+    tilemap[20][21] = 0;
+    actorat[20][21] = 0;
+    p->y = C(20);
     p->x = (21 << 16) - 0x2000;      // touches the wall's first column
     EXPECT_FALSE(ProjectileTryMove(p));
     p->x = (21 << 16) - 0x2001;

@@ -121,15 +121,31 @@ TEST_F(Controls, BindingsOutsideTheirTablesPressNothing)
     // A damaged configuration file may hold any number.
     buttonscan[bt_attack] = 5000;
     buttonscan[bt_strafe] = -3;
+    // Every joystick button held; each bound just outside the table, one
+    // to nothing, one to something real so the joystick is seen to be read.
     for (int i = 0; i < 32; i++)
-        buttonjoy[i] = 99;
+        buttonjoy[i] = i < 16 ? NUMBUTTONS + i : -1 - (i - 16);
+    buttonjoy[31] = bt_use;
+    IN_FakeDevices fake = {};
+    fake.joybuttons = 0xFFFFFFFFu;
+    IN_Fake = &fake;
+    JoyNumButtons = 32;
     joystickenabled = true;
     Keyboard[0] = 1;
     PollFrame(1);
+    IN_Fake = NULL;
+    JoyNumButtons = 0;
     EXPECT_EQ(buttonstate[bt_attack], 0);
     EXPECT_EQ(buttonstate[bt_strafe], 0);
+    EXPECT_EQ(buttonstate[bt_use], 1);
     // A binding of 0 names key entry 0.
     EXPECT_EQ(buttonstate[bt_nextweapon], 1);
+    for (int i = 0; i < NUMBUTTONS; i++) {
+        EXPECT_EQ(buttonheld[i], 0) << i;
+        if (i != bt_use && i < bt_nextweapon) {
+            EXPECT_EQ(buttonstate[i], 0) << i;
+        }
+    }
 }
 
 TEST_F(Controls, DemoFramesLastFourTicsPacedAgainstTheClock)

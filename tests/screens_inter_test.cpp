@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,41 @@ struct KeyFeeder {
 
 bool started = false;
 
+std::vector<byte> BufferCopy()
+{
+    std::vector<byte> v(bufferPitch * screenHeight);
+    memcpy(v.data(), screenBuffer->pixels, v.size());
+    return v;
+}
+
+// The screen as it stood at the first wait for input.
+std::vector<byte> ackShot;
+void ShotAtWait(void)
+{
+    if (ackShot.empty())
+        ackShot = BufferCopy();
+    KeyFeeder::Push(SDLK_ESCAPE, true);
+    KeyFeeder::Push(SDLK_ESCAPE, false);
+}
+
+#if !QD_SECOND_GAME
+// The picture's rectangle of shot (its first rows only, if given) holds
+// exactly what VWB_DrawPic puts there.
+bool ShowsPic(const std::vector<byte> &shot, int x, int y, int pic, int rows = 1000)
+{
+    memset(screenBuffer->pixels, 0, bufferPitch * screenHeight);
+    VWB_DrawPic(x, y, pic);
+    const std::vector<byte> want = BufferCopy();
+    const int w = pictable[pic - 3].width, h = std::min<int>(pictable[pic - 3].height, rows);
+    x &= ~7;
+    for (int r = y; r < y + h; r++)
+        for (int col = x; col < x + w; col++)
+            if (shot[r * bufferPitch + col] != want[r * bufferPitch + col])
+                return false;
+    return true;
+}
+#endif
+
 class Screens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,12 +154,7 @@ protected:
         ClearSplitVWB();
     }
 
-    std::vector<byte> Screen()
-    {
-        std::vector<byte> v(bufferPitch * screenHeight);
-        memcpy(v.data(), screenBuffer->pixels, v.size());
-        return v;
-    }
+    std::vector<byte> Screen() { return BufferCopy(); }
     void Clear() { memset(screenBuffer->pixels, 0, bufferPitch * screenHeight); }
 };
 
@@ -389,14 +420,56 @@ TEST_F(Screens, EveryScreenDrawsInsideTheScreenAndReturns)
     NonShareware();
 #endif
     PreloadGraphics();
-    for (int difficulty : {1, 3}) {
+
+    // The victory screen is judged as it stands at its acknowledge wait.
+    struct VictoryCase {
+        int difficulty;
+        int32_t seconds;   // of each of the eight maps
+        int digits[4];
+    };
+    const VictoryCase cases[] = {
+        {1, 60, {0, 8, 0, 0}},      // 8 minutes
+        {3, 9000, {9, 9, 9, 9}},    // 1200 minutes: every digit a 9
+    };
+    for (const VictoryCase &c : cases) {
+        SCOPED_TRACE(c.difficulty);
         memset(&gamestate, 0, sizeof(gamestate));
-        gamestate.difficulty = (int16_t)difficulty;
+        gamestate.difficulty = (int16_t)c.difficulty;
         for (int i = 0; i < LRpack; i++)
-            LevelRatios[i] = {100, 50, 25, difficulty == 3 ? 9000 : 60};
+            LevelRatios[i] = {100, 50, 25, c.seconds};
+        Clear();
+        const std::vector<byte> before = Screen();
+        IN_FakeDevices fake = {};
+        fake.onwait = ShotAtWait;
+        IN_Fake = &fake;
+        ackShot.clear();
         Victory();
+        IN_Fake = NULL;
+#if QD_SECOND_GAME
+        EXPECT_TRUE(ackShot.empty()) << "the second game has no victory screen";
+        EXPECT_TRUE(Screen() == before);
+#else
+        ASSERT_FALSE(ackShot.empty()) << "no acknowledge wait";
+        CacheLump(kLump0, kLump1);
+        CA_CacheGrChunk(48);
+        const int x[4] = {113, 129, 153, 169};
+        for (int d = 0; d < 4; d++) {
+            EXPECT_TRUE(ShowsPic(ackShot, x[d], 64, kDigit0 + c.digits[d])) << d;
+            EXPECT_FALSE(ShowsPic(ackShot, x[d], 64, kDigit0 + (c.digits[d] + 1) % 10)) << d;
+        }
+        // Averages 100, 50 and 25 ending at column 30.
+        const struct { int col, row, digit; } shown[] = {
+            {24, 14, 1}, {26, 14, 0}, {28, 14, 0}, {26, 16, 5}, {28, 16, 0}, {26, 18, 2}, {28, 18, 5},
+        };
+        for (const auto &d : shown)
+            EXPECT_TRUE(ShowsPic(ackShot, d.col * 8, d.row * 8, kDigit0 + d.digit)) << d.col << "," << d.row;
+        // The check-code frame only on the two highest difficulties (its
+        // code is printed from row 72 on).
+        EXPECT_EQ(ShowsPic(ackShot, 240, 64, 48, 8), c.difficulty >= 2);
+        UNCACHEGRCHUNK(48);
+        UnCacheLump(kLump0, kLump1);
+#endif
     }
-    SUCCEED();
 }
 
 } // namespace
