@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -40,9 +41,25 @@ constexpr int OPL940_OPERATOR_SIZE = 84;
 constexpr int OPL940_CHANNEL_SIZE = 184;
 constexpr int OPL940_CHIP_SIZE = 1748;
 
-// How long a full ring waits for a running second core before the new
-// message is given up, rather than rewriting a slot it may be reading.
+// How long a full ring waits for a running second core before new messages
+// are given up, rather than rewriting a slot it may be reading.
 constexpr int OPL940_FULL_WAIT_US = 100000;
+// How long a render waits for the frames it asked the second core for,
+// without seeing it make progress.
+constexpr int OPL940_RENDER_WAIT_US = 50000;
+
+int32_t OPL940DroppedMessages = 0;
+
+// A core that let a wait run out is not waited for again until it carries
+// out another message: a stalled core costs one wait, not one per call.
+static int32_t stuckExecuted;
+static bool stuck = false;
+
+// Frames asked of the second core and not yet taken from the ring, and how
+// many of those were already given out as repeats of the last sample (they
+// are thrown away when they arrive, so a late core does not add delay).
+static int32_t framesAhead[OPL940_MAX_CHIPS];
+static int32_t framesLost[OPL940_MAX_CHIPS];
 
 static inline int32_t LoadAcquire(const int32_t *p)
 {
@@ -59,15 +76,41 @@ static int32_t PendingMessages(void)
     return (int32_t)((uint32_t)*NSubmittedMessages - (uint32_t)LoadAcquire(NExecutedMessages));
 }
 
-static void PostMessage(int type, int chip, int a, int b)
+static bool CoreStuck(void)
 {
-    if (core940Running) {
-        for (int waited = 0; PendingMessages() >= OPL940_NUM_MESSAGES; waited += 100) {
-            if (waited >= OPL940_FULL_WAIT_US)
-                return;
-            usleep(100);
+    if (stuck && LoadAcquire(NExecutedMessages) != stuckExecuted)
+        stuck = false;
+    return stuck;
+}
+
+static void MarkStuck(void)
+{
+    stuck = true;
+    stuckExecuted = LoadAcquire(NExecutedMessages);
+}
+
+// Room for count more messages. Without a running core the ring is simply
+// written on (nothing reads it); a running one is waited for, boundedly.
+static bool RoomFor(int count)
+{
+    if (!core940Running)
+        return true;
+    if (PendingMessages() <= OPL940_NUM_MESSAGES - count)
+        return true;
+    if (CoreStuck())
+        return false;
+    for (int waited = 0; PendingMessages() > OPL940_NUM_MESSAGES - count; waited += 100) {
+        if (waited >= OPL940_FULL_WAIT_US) {
+            MarkStuck();
+            return false;
         }
+        usleep(100);
     }
+    return true;
+}
+
+static void Post(int type, int chip, int a, int b)
+{
     uint32_t next = (uint32_t)*NSubmittedMessages + 1;
     OPL940Message *msg = &MessageBuffer[next & (OPL940_NUM_MESSAGES - 1)];
     msg->type = type;
@@ -75,6 +118,16 @@ static void PostMessage(int type, int chip, int a, int b)
     msg->a = a;
     msg->b = b;
     StoreRelease(NSubmittedMessages, (int32_t)next);
+}
+
+static bool PostMessage(int type, int chip, int a, int b)
+{
+    if (!RoomFor(1)) {
+        OPL940DroppedMessages++;
+        return false;
+    }
+    Post(type, chip, a, b);
+    return true;
 }
 
 /*
@@ -322,7 +375,9 @@ int YM3812Init(int num, int clock, int rate)
     sin_tab = (uint32_t *)(g_pSharedMemory + OPL940_SIN_TAB);
     opl::OPL_BuildTables(tl_tab, sin_tab);
 
+    stuck = false;
     for (int j = 0; j < num; j++) {
+        framesAhead[j] = framesLost[j] = 0;
         BufWritePos[j] = (int32_t *)(g_pSharedMemory + OPL940_WRITEPOS + 4 * j);
         BufReadPos[j] = (int32_t *)(g_pSharedMemory + OPL940_READPOS + 4 * j);
         SharedBuffer[j] = (int16_t *)(g_pSharedMemory + OPL940_RING + 512 * j);
@@ -354,6 +409,10 @@ void YM3812Shutdown(void)
     for (int waited = 0; LoadAcquire(NExecutedMessages) != *NSubmittedMessages; waited++) {
         if (waited >= OPL940_SHUTDOWN_WAIT_MS)
             break;
+        // Nobody reads the rings any more: a core in the middle of a
+        // request must not wait for room.
+        for (int j = 0; j < *YM3812NumChips; j++)
+            StoreRelease(BufReadPos[j], LoadAcquire(BufWritePos[j]));
         usleep(1000);
     }
     printf("OPL2 end\n");
@@ -388,8 +447,13 @@ int YM3812Write(int which, int r, int v)
     fm_opl_lite *OPL = Shadow(which);
     if (!OPL)
         return 0;
-    PostMessage(OPLMSG_WRITE, which, 0, r);
-    PostMessage(OPLMSG_WRITE, which, 1, v);
+    // Both halves or neither: a data byte alone would land on whatever
+    // register was latched last.
+    if (RoomFor(2)) {
+        Post(OPLMSG_WRITE, which, 0, r);
+        Post(OPLMSG_WRITE, which, 1, v);
+    } else
+        OPL940DroppedMessages += 2;
     OPLWriteReg(OPL, r, v);
     return OPL->status >> 7;
 }
@@ -441,6 +505,79 @@ static inline int16_t Amp(int x)
     return (int16_t)x;
 }
 
+static int RingAvailable(int which)
+{
+    int available = (LoadAcquire(BufWritePos[which]) & (OPL940_RING_SAMPLES - 1)) -
+                    (*BufReadPos[which] & (OPL940_RING_SAMPLES - 1));
+    return available < 0 ? available + OPL940_RING_SAMPLES : available;
+}
+
+// Copies up to length samples that are in the ring now, with the gain, into
+// stereo frames; skip samples are passed over first.
+static int CopyRing(int which, int16_t *buffer, int length, int skip)
+{
+    const int16_t *ring = SharedBuffer[which];
+    int32_t rp = *BufReadPos[which] & (OPL940_RING_SAMPLES - 1);
+    int available = RingAvailable(which);
+    int k = available < skip + length ? available - skip : length;
+    if (k < 0)
+        k = 0;
+    rp = (rp + (available < skip ? available : skip)) & (OPL940_RING_SAMPLES - 1);
+    for (int i = 0; i < k; i++) {
+        int16_t s = Amp(ring[rp]);
+        rp = (rp + 1) & (OPL940_RING_SAMPLES - 1);
+        buffer[2 * i] = buffer[2 * i + 1] = s;
+    }
+    StoreRelease(BufReadPos[which], rp);
+    return k;
+}
+
+// No core to wait for: whatever is ready.
+static int TakeReady(int which, int16_t *buffer, int length)
+{
+    return CopyRing(which, buffer, length, 0);
+}
+
+// The frames asked for by earlier calls are taken as the core delivers them.
+// The ring holds at most 255 of them, so a large request is read as it is
+// written. A core that makes no progress for a while is given up on.
+static int TakeRendered(int which, int16_t *buffer, int length)
+{
+    int32_t &ahead = framesAhead[which];
+    int32_t &lost = framesLost[which];
+    int want = ahead - lost < length ? ahead - lost : length;
+    int got = 0;
+    int waited = 0, spins = 0;
+    for (;;) {
+        int available = RingAvailable(which);
+        int skip = available < lost ? available : lost;
+        int k = CopyRing(which, buffer + 2 * got, want - got, skip);
+        lost -= skip;
+        ahead -= skip + k;
+        got += k;
+        if (got >= want)
+            break;
+        if (skip || k) {
+            waited = 0;
+            continue;
+        }
+        if (CoreStuck())
+            break;
+        if (waited >= OPL940_RENDER_WAIT_US) {
+            MarkStuck();
+            break;
+        }
+        if (++spins < 200)
+            sched_yield();
+        else {
+            usleep(50);
+            waited += 50;
+        }
+    }
+    lost += want - got;
+    return got;
+}
+
 void YM3812UpdateOne(int which, int16_t *buffer, int length)
 {
     if (length <= 0)
@@ -457,27 +594,15 @@ void YM3812UpdateOne(int which, int16_t *buffer, int length)
     } else if (pending < OPL940_NUM_MESSAGES)
         warn = 1;
 
-    const int16_t *ring = SharedBuffer[which];
-    int32_t wp = LoadAcquire(BufWritePos[which]) & (OPL940_RING_SAMPLES - 1);
-    int32_t rp = *BufReadPos[which] & (OPL940_RING_SAMPLES - 1);
-    int available = wp - rp;
-    if (available < 0)
-        available += OPL940_RING_SAMPLES;
-    int k = available < length ? available : length;
-
-    for (int i = 0; i < k; i++) {
-        int16_t s = Amp(ring[rp]);
-        rp = (rp + 1) & (OPL940_RING_SAMPLES - 1);
-        buffer[2 * i] = buffer[2 * i + 1] = s;
-    }
-    StoreRelease(BufReadPos[which], rp);
-    if (k < length) {
-        int16_t s = Amp(ring[(rp - 1) & (OPL940_RING_SAMPLES - 1)]);
-        for (int i = k; i < length; i++)
+    int got = core940Running ? TakeRendered(which, buffer, length) : TakeReady(which, buffer, length);
+    if (got < length) {
+        int16_t s = Amp(SharedBuffer[which][(*BufReadPos[which] - 1) & (OPL940_RING_SAMPLES - 1)]);
+        for (int i = got; i < length; i++)
             buffer[2 * i] = buffer[2 * i + 1] = s;
     }
 
-    PostMessage(OPLMSG_RENDER, which, length, 0);
+    if (PostMessage(OPLMSG_RENDER, which, length, 0) && core940Running)
+        framesAhead[which] += length;
 }
 
 void YM3812SetTimerHandler(int which, OPL_TIMERHANDLER handler, int param)

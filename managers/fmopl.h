@@ -94,6 +94,10 @@ void YM3812SetUpdateHandler(int which, OPL_UPDATEHANDLER handler, int param);
 // How long the shut-down waits for the second core to take its last message.
 constexpr int OPL940_SHUTDOWN_WAIT_MS = 200;
 
+// Messages given up because the ring stayed full while a running second core
+// fell behind (a register write counts its two).
+extern int32_t OPL940DroppedMessages;
+
 #endif
 
 #endif

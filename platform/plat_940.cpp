@@ -1,6 +1,7 @@
 #include "plat_940.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -128,24 +129,43 @@ static inline void StoreRelease(void *p, int32_t v)
     __atomic_store_n((int32_t *)p, v, __ATOMIC_RELEASE);
 }
 
+static bool CoreReleased(void)
+{
+    const volatile uint16_t *regs = (const volatile uint16_t *)PLAT_940Window(OPL940_REGS_PHYS);
+    return regs && regs[OPL940_REG_RESET / 2] == 0x03 && (regs[OPL940_REG_PAUSE / 2] & 1);
+}
+
 // The ring holds the output sum of each frame; the synthesizer hands it over
 // already multiplied by four and clipped, which the main core's gain undoes
 // exactly: an output that clipped high is stored one step above 8191 so that
 // it clips again there.
+// A request larger than the room in the ring is finished as the main core
+// reads: an unread sample is never overwritten. A core held in the middle
+// of a request gives up the rest of it.
 static void Render(uint8_t *shared, int chip, int frames)
 {
     uint8_t *buff = shared + OPL940_BUFF;
     int32_t *writepos = (int32_t *)(buff + 0x10008 + 4 * chip);
+    const int32_t *readpos = (const int32_t *)(buff + 0x10010 + 4 * chip);
     int16_t *ring = (int16_t *)(buff + 0x10018 + 512 * chip);
     int16_t tmp[2 * 64];
     while (frames > 0) {
         int m = frames < 64 ? frames : 64;
         opl::YM3812UpdateOne(chip, tmp, m);
         for (int i = 0; i < m; i++) {
-            int s = tmp[2 * i];
             int32_t wp = LoadAcquire(writepos) & (OPL940_RING_SAMPLES - 1);
+            int32_t next = (wp + 1) & (OPL940_RING_SAMPLES - 1);
+            for (int spins = 0; next == (LoadAcquire(readpos) & (OPL940_RING_SAMPLES - 1)); spins++) {
+                if (!CoreReleased())
+                    return;
+                if (spins < 1000)
+                    sched_yield();
+                else
+                    usleep(100);
+            }
+            int s = tmp[2 * i];
             ring[wp] = (int16_t)(s == 32767 ? 8192 : s / 4);
-            StoreRelease(writepos, (wp + 1) & (OPL940_RING_SAMPLES - 1));
+            StoreRelease(writepos, next);
         }
         frames -= m;
     }
@@ -192,10 +212,10 @@ static void Execute(uint8_t *shared, const OPL940Message &msg)
 static void *CoreThread(void *)
 {
     bool running = false;
+    int idle = 0;
     for (;;) {
-        const volatile uint16_t *regs = (const volatile uint16_t *)PLAT_940Window(OPL940_REGS_PHYS);
         uint8_t *shared = (uint8_t *)PLAT_940Window(OPL940_SHARED_PHYS);
-        bool run = regs && shared && regs[OPL940_REG_RESET / 2] == 0x03 && (regs[OPL940_REG_PAUSE / 2] & 1);
+        bool run = shared && CoreReleased();
         if (run != running) {
             running = run;
             plat940Record.coreRunning = run;
@@ -212,9 +232,15 @@ static void *CoreThread(void *)
         int32_t submitted = LoadAcquire(buff + 0);
         int32_t executed = LoadAcquire(buff + 4);
         if (submitted == executed) {
-            usleep(200);
+            // The music hook waits for each request in turn: stay awake
+            // for a while after the last message.
+            if (++idle < 2000)
+                sched_yield();
+            else
+                usleep(200);
             continue;
         }
+        idle = 0;
         uint32_t slot = ((uint32_t)executed + 1) & (OPL940_NUM_MESSAGES - 1);
         OPL940Message msg;
         memcpy(&msg, buff + 8 + 16 * slot, sizeof(msg));

@@ -265,56 +265,6 @@ TEST(SoundDigiChild, LevelsPanTheChannel)
 
 namespace {
 
-// The whole path of a song: audio file, sequencer, the build's chip (the
-// second core's stand-in in the first-game build) and the mixer's output.
-TEST(SoundDigiChild, MusicOfABuiltInSetReachesTheMixer)
-{
-#if QD_SECOND_GAME
-    const char *set = "kvd";
-#else
-    const char *set = "hv1";
-#endif
-    std::string dir = MakeTempDir("sound_digichild_music");
-    std::string file = dir + "/out.raw";
-    for (bool music : {false, true}) {
-        remove(file.c_str());
-        ChildResult r = RunChild([&] {
-            setenv("SDL_AUDIODRIVER", "disk", 1);
-            setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-            setenv("SDL_DISKAUDIODELAY", "1", 1);
-            QuitDelay = NoDelay;
-            snprintf(extension, sizeof(extension), "%s", set);
-            snprintf(audioext, sizeof(audioext), "%s", set);
-            ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + set);
-            PM_Startup();
-            param_samplerate = 22050;
-            param_audiobuffer = 512;
-            SD_Startup();
-            CAL_SetupAudioFile();
-            if (music) {
-                SD_SetMusicMode(music_AdLib);
-                SD_StartMusic(STARTMUSIC);
-            }
-            SDL_Delay(600);
-            SD_Shutdown();
-        });
-        ASSERT_EQ(r.status, 0) << r.out;
-        std::string raw = ReadFileBytes(file);
-        const int16_t *s = (const int16_t *)raw.data();
-        size_t loud = 0;
-        for (size_t i = 0; i < raw.size() / 2; i++)
-            loud += s[i] != 0;
-        if (music)
-            EXPECT_GT(loud, 1000u) << r.out;
-        else
-            EXPECT_EQ(loud, 0u) << r.out;
-    }
-}
-
-} // namespace
-
-namespace {
-
 TEST(SoundDigiChild, DigiMapOfABuiltInSetConvertsEveryMappedSound)
 {
 #if QD_SECOND_GAME

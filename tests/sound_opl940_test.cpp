@@ -268,57 +268,156 @@ TEST_F(Opl940, UnmappableMemoryMakesInitFail)
     EXPECT_NE(r.out.find("Unable to create virtual OPL!!"), std::string::npos) << r.out;
 }
 
-TEST_F(Opl940, RunningCoreRendersWhatTheSynthesizerWould)
+// A note on channel 0.
+const int kNote[][2] = {{0x01, 0x20}, {0x20, 0x21}, {0x23, 0x21}, {0x40, 0x10}, {0x43, 0x00},
+                        {0x60, 0xF4}, {0x63, 0xF4}, {0x80, 0x44}, {0x83, 0x44}, {0xC0, 0x06},
+                        {0xA0, 0x98}, {0xB0, 0x31}};
+
+// The note through the synthesizer in process, as the second core runs it.
+std::vector<int16_t> NoteInProcess(size_t frames)
+{
+    EXPECT_EQ(opl::YM3812Init(1, CLOCK, RATE), 0);
+    opl::YM3812ResetChip(0);
+    for (auto &w : kNote)
+        opl::YM3812Write(0, w[0], w[1]);
+    std::vector<int16_t> ref(2 * frames);
+    opl::YM3812UpdateOne(0, ref.data(), (int)frames);
+    opl::YM3812Shutdown();
+    return ref;
+}
+
+// Requests of any size, back to back as the mixer thread makes them: each
+// call gets exactly what the one before asked for, even where that is more
+// than the ring holds.
+TEST_F(Opl940, RunningCoreDeliversEveryRequestedFrameOneRequestLate)
+{
+    for (int size : {1, 15, 255, 256, 1024}) {
+        SCOPED_TRACE(size);
+        plat940Record.programPresent = true;
+        std::string out = Init();
+        EXPECT_NE(out.find("940 core found\n"), std::string::npos) << out;
+        EXPECT_EQ(Reg(OPL940_REG_RESET), 0x03);
+        EXPECT_EQ(Reg(OPL940_REG_PAUSE) & 1, 1);
+        for (auto &w : kNote)
+            YM3812Write(0, w[0], w[1]);
+
+        std::vector<int16_t> got;
+        const int calls = 3 + 600 / size;
+        for (int call = 0; call < calls; call++) {
+            std::vector<int16_t> buf = Update(size);
+            got.insert(got.end(), buf.begin(), buf.end());
+        }
+        EXPECT_TRUE(plat940Record.coreRunning);
+        EXPECT_EQ(plat940Record.coreStarts, 1);
+
+        testing::internal::CaptureStdout();
+        YM3812Shutdown();
+        fflush(stdout);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "OPL2 ...\nOPL2 end\nCore shutdown\n");
+        EXPECT_EQ(Executed(), Submitted());
+        EXPECT_EQ(Reg(OPL940_REG_RESET), 0x83);
+        for (int t = 0; t < 200 && plat940Record.coreRunning; t++)
+            SDL_Delay(5);
+        EXPECT_FALSE(plat940Record.coreRunning);
+        EXPECT_EQ(OPL940DroppedMessages, 0);
+
+        std::vector<int16_t> ref = NoteInProcess(got.size() / 2);
+        size_t mismatches = 0, sounding = 0;
+        for (size_t i = 0; i < got.size() / 2; i++) {
+            int16_t expect = i < (size_t)size ? 0 : ref[2 * (i - size)];
+            mismatches += got[2 * i] != expect || got[2 * i + 1] != expect;
+            sounding += expect != 0;
+        }
+        EXPECT_EQ(mismatches, 0u);
+        EXPECT_GT(sounding, got.size() / 8);
+        PLAT_940Reset();
+    }
+}
+
+// A core that stops carrying out messages costs one bounded wait; the calls
+// meanwhile repeat the last sample, and once it goes on the frames it owes
+// for those calls are passed over, so the output is no later than before.
+TEST_F(Opl940, StalledCoreRepeatsTheLastSampleAndCatchesUpWithoutDelay)
 {
     plat940Record.programPresent = true;
-    std::string out = Init();
-    EXPECT_NE(out.find("940 core found\n"), std::string::npos) << out;
-    EXPECT_EQ(Reg(OPL940_REG_RESET), 0x03);
-    EXPECT_EQ(Reg(OPL940_REG_PAUSE) & 1, 1);
-
-    // A note on channel 0.
-    const int writes[][2] = {{0x01, 0x20}, {0x20, 0x21}, {0x23, 0x21}, {0x40, 0x10}, {0x43, 0x00},
-                             {0x60, 0xF4}, {0x63, 0xF4}, {0x80, 0x44}, {0x83, 0x44}, {0xC0, 0x06},
-                             {0xA0, 0x98}, {0xB0, 0x31}};
-    for (auto &w : writes)
+    Init();
+    for (auto &w : kNote)
         YM3812Write(0, w[0], w[1]);
-
+    const int n = 15;
     std::vector<int16_t> got;
-    Update(15); // the ring is still empty: this asks for the first 15
-    for (int call = 0; call < 10; call++) {
-        ASSERT_TRUE(PLAT_940WaitIdle(2000));
-        std::vector<int16_t> buf = Update(15);
-        for (int i = 0; i < 15; i++)
-            got.push_back(buf[2 * i]);
-    }
-    EXPECT_TRUE(plat940Record.coreRunning);
-    EXPECT_EQ(plat940Record.coreStarts, 1);
-
+    auto call = [&] {
+        std::vector<int16_t> buf = Update(n);
+        got.insert(got.end(), buf.begin(), buf.end());
+    };
+    for (int i = 0; i < 4; i++)
+        call();
+    ASSERT_TRUE(PLAT_940WaitIdle(2000));
+    plat940Record.coreExecutes = false;
+    const size_t stallFrom = got.size() / 2;
+    for (int i = 0; i < 5; i++)
+        call();
+    const size_t stallTo = got.size() / 2;
+    plat940Record.coreExecutes = true;
+    ASSERT_TRUE(PLAT_940WaitIdle(2000));
+    for (int i = 0; i < 8; i++)
+        call();
     testing::internal::CaptureStdout();
     YM3812Shutdown();
     fflush(stdout);
-    out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "OPL2 ...\nOPL2 end\nCore shutdown\n");
-    EXPECT_EQ(Executed(), Submitted());
-    EXPECT_EQ(Reg(OPL940_REG_RESET), 0x83);
+    testing::internal::GetCapturedStdout();
     for (int t = 0; t < 200 && plat940Record.coreRunning; t++)
         SDL_Delay(5);
-    EXPECT_FALSE(plat940Record.coreRunning);
 
-    // The same chip in process, after the core has let go of it.
-    ASSERT_EQ(opl::YM3812Init(1, CLOCK, RATE), 0);
-    opl::YM3812ResetChip(0);
-    for (auto &w : writes)
-        opl::YM3812Write(0, w[0], w[1]);
-    std::vector<int16_t> ref(2 * got.size());
-    opl::YM3812UpdateOne(0, ref.data(), (int)got.size());
-    opl::YM3812Shutdown();
-    bool sounding = false;
-    for (size_t i = 0; i < got.size(); i++) {
-        EXPECT_EQ(got[i], ref[2 * i]) << i;
-        sounding = sounding || got[i] != 0;
+    std::vector<int16_t> ref = NoteInProcess(got.size() / 2);
+    for (size_t i = 0; i < got.size() / 2; i++) {
+        int16_t expect = i < (size_t)n ? 0 : ref[2 * (i - n)];
+        if (i >= stallFrom + n && i < stallTo)
+            expect = got[2 * (stallFrom + n - 1)]; // the last sample before the stall
+        ASSERT_EQ(got[2 * i], expect) << "frame " << i;
     }
-    EXPECT_TRUE(sounding);
+}
+
+// With the message ring full a write waits for room for both of its
+// halves; if the core does not make room in time the whole write is given
+// up and counted, and no data byte ever lands on another register.
+TEST_F(Opl940, FullRingNeverSplitsAWrite)
+{
+    plat940Record.programPresent = true;
+    Init();
+    ASSERT_TRUE(PLAT_940WaitIdle(2000));
+    plat940Record.coreExecutes = false;
+    // Leave exactly one free slot.
+    while (Submitted() - Executed() < OPL940_NUM_MESSAGES - 2)
+        YM3812Write(0, 0xA0, 0x11);
+    YM3812Read(0, 0);
+    ASSERT_EQ(Submitted() - Executed(), OPL940_NUM_MESSAGES - 1);
+    const int32_t before = Submitted();
+    OPL940DroppedMessages = 0;
+    YM3812Write(0, 0xB0, 0x22); // no room for both halves: given up
+    EXPECT_EQ(Submitted(), before);
+    EXPECT_EQ(OPL940DroppedMessages, 2);
+    // Another write right after costs no second wait, and is given up too.
+    uint32_t start = SDL_GetTicks();
+    YM3812Write(0, 0xB0, 0x33);
+    EXPECT_LT(SDL_GetTicks() - start, 50u);
+    EXPECT_EQ(OPL940DroppedMessages, 4);
+
+    // Once the core goes on, writes are posted whole again.
+    plat940Record.coreExecutes = true;
+    ASSERT_TRUE(PLAT_940WaitIdle(2000));
+    YM3812Write(0, 0xA3, 0x44);
+    ExpectMsg(Submitted() - 1, OPLMSG_WRITE, 0, 0, 0xA3);
+    ExpectMsg(Submitted(), OPLMSG_WRITE, 0, 1, 0x44);
+    ASSERT_TRUE(PLAT_940WaitIdle(2000));
+    OPL940DroppedMessages = 0;
+    // Every data byte in the ring follows its address.
+    for (int32_t k = Submitted() - OPL940_NUM_MESSAGES + 2; k <= Submitted(); k++) {
+        if (Msg(k).type == OPLMSG_WRITE && Msg(k).a == 1) {
+            ASSERT_EQ(Msg(k - 1).type, OPLMSG_WRITE) << k;
+            ASSERT_EQ(Msg(k - 1).a, 0) << k;
+        }
+    }
 }
 
 } // namespace
