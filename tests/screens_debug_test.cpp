@@ -1,5 +1,5 @@
 // The debug keys: each function's effect, with its prompts answered by keys
-// typed from a thread.
+// typed from a thread (Return answers every acknowledge).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 
 #include "child.h"
 #include "screen_fixture.h"
+#include "typist.h"
 #include "hv_agent.h"
 #include "hv_debug.h"
 #include "hv_draw.h"
@@ -29,54 +30,6 @@ const char *kSet = "kvd";
 #else
 const char *kSet = "hv6";
 #endif
-
-// Types its keys 40 ms apart, then presses Return until it is destroyed.
-struct Typist {
-    std::vector<SDLKey> keys;
-    volatile bool stop = false;
-    SDL_Thread *thread = nullptr;
-    static void Push(SDLKey k)
-    {
-        SDL_Event ev;
-        memset(&ev, 0, sizeof(ev));
-        ev.type = SDL_KEYDOWN;
-        ev.key.keysym.sym = k;
-        SDL_PushEvent(&ev);
-        SDL_Delay(20);
-        ev.type = SDL_KEYUP;
-        SDL_PushEvent(&ev);
-        SDL_Delay(20);
-    }
-    static int Run(void *p)
-    {
-        Typist *t = (Typist *)p;
-        SDL_Delay(50);
-        for (SDLKey k : t->keys)
-            Push(k);
-        while (!t->stop)
-            Push(SDLK_RETURN);
-        return 0;
-    }
-    explicit Typist(std::vector<SDLKey> k = {}) : keys(std::move(k)) { thread = SDL_CreateThread(Run, this); }
-    ~Typist()
-    {
-        stop = true;
-        SDL_WaitThread(thread, NULL);
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev))
-            ;
-        IN_ClearKeysDown();
-    }
-};
-
-std::vector<SDLKey> Typed(const std::string &s)
-{
-    std::vector<SDLKey> k;
-    for (char c : s)
-        k.push_back(c == '\x1b' ? SDLK_ESCAPE : (SDLKey)c);
-    k.push_back(SDLK_RETURN);
-    return k;
-}
 
 bool started = false;
 
@@ -106,7 +59,7 @@ protected:
     // Runs the function of key k and returns DebugKeys' result.
     int Press(std::initializer_list<int> held, const std::string &typed = "")
     {
-        Typist t(typed.empty() ? std::vector<SDLKey>{} : Typed(typed));
+        Typist t(typed.empty() ? std::vector<SDLKey>{} : Typed(typed.c_str()));
         IN_ClearKeysDown();
         for (int k : held)
             Keyboard[k] = 1;

@@ -17,3 +17,10 @@ cd "$O"
 "$T/korvath-viewshot" "$D/hv6" 14 22.5 25.5 135 21 hv6_map14_hall_21.bmp
 "$T/korvath-viewshot-kvd" "$D/kvd" 0 40.5 39.5 20 20 kvd_map0_room_20.bmp
 "$T/korvath-viewshot-kvd" "$D/kvd" 3 start start 0 21 kvd_map3_start_21.bmp
+# The screens of screens_golden_test (and the frames of the push-wall and
+# door test) are written by the tests themselves.
+for t in screens_golden_test render_pushwall_test; do
+    for f in hv kvd; do
+        [ -x "$B/tests/${t}_$f" ] && KORVATH_GOLDEN_OUT="$O" "$B/tests/${t}_$f" > /dev/null || true
+    done
+done

@@ -1,0 +1,71 @@
+// Keys typed from a thread into the SDL event queue, for screens that block
+// in an acknowledge or line input: its keys 30 ms apart, then one key
+// pressed over and over until it is destroyed.
+#ifndef TEST_TYPIST_H
+#define TEST_TYPIST_H
+
+#include <cstring>
+#include <vector>
+
+#include <SDL.h>
+
+#include "qd_in.h"
+
+struct Typist {
+    std::vector<SDLKey> keys;
+    SDLKey repeatKey;
+    volatile bool stop = false;
+    SDL_Thread *thread = nullptr;
+
+    static void Push(SDLKey k, bool down)
+    {
+        SDL_Event ev;
+        memset(&ev, 0, sizeof(ev));
+        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.keysym.sym = k;
+        SDL_PushEvent(&ev);
+    }
+    static int Run(void *p)
+    {
+        Typist *t = (Typist *)p;
+        SDL_Delay(60);
+        for (SDLKey k : t->keys) {
+            Push(k, true);
+            SDL_Delay(15);
+            Push(k, false);
+            SDL_Delay(15);
+        }
+        while (!t->stop) {
+            Push(t->repeatKey, true);
+            SDL_Delay(15);
+            Push(t->repeatKey, false);
+            SDL_Delay(15);
+        }
+        return 0;
+    }
+    explicit Typist(std::vector<SDLKey> k = {}, SDLKey repeat = SDLK_RETURN) : keys(std::move(k)), repeatKey(repeat)
+    {
+        thread = SDL_CreateThread(Run, this);
+    }
+    ~Typist()
+    {
+        stop = true;
+        SDL_WaitThread(thread, NULL);
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev))
+            ;
+        IN_ClearKeysDown();
+    }
+};
+
+// The keys of a typed text, Return after it.
+inline std::vector<SDLKey> Typed(const char *s)
+{
+    std::vector<SDLKey> k;
+    for (; *s; s++)
+        k.push_back((SDLKey)*s);
+    k.push_back(SDLK_RETURN);
+    return k;
+}
+
+#endif
