@@ -68,6 +68,27 @@ void FakeDelay(Uint32 ms)
     }
 }
 
+// Line input is typed from the menus' pause, one key a pause, so that no
+// key can arrive before the input starts or two within one of its polls.
+std::vector<SDLKey> typeQueue;
+size_t typedKeys = 0;
+
+void TypeOnMenuDelay(Uint32 ms)
+{
+    fakeNow += ms;
+    if (typedKeys < typeQueue.size()) {
+        Typist::Push(typeQueue[typedKeys], true);
+        Typist::Push(typeQueue[typedKeys], false);
+        typedKeys++;
+    }
+}
+
+void TypeLine(const char *s)
+{
+    typeQueue = Typed(s);
+    typedKeys = 0;
+}
+
 void GrabOn(Uint32 ms, bool first, bool ack)
 {
     grabMs = ms;
@@ -102,6 +123,9 @@ protected:
         }
         VL_GetTicks = FakeTicks;
         VL_Delay = FakeDelay;
+        MenuGetTicks = FakeTicks;
+        MenuDelay = TypeOnMenuDelay;
+        typeQueue.clear();
         grabMs = 0;
         ClearSplitVWB();
         bordercol = 127;
@@ -201,10 +225,8 @@ TEST_F(Screen, HighScoreTableWithANewEntry)
     }
     memset(&gamestate, 0, sizeof(gamestate));
     gamestate.episode = 2;
-    {
-        Typist typist(Typed("ada k"));
-        CheckHighScore(24680, 7);
-    }
+    TypeLine("ada k");
+    CheckHighScore(24680, 7);
     EXPECT_STREQ(Scores[3].name, "ada k");
     ExpectScreen(kPrefix + "high_scores_new_entry", ScreenCopy());
 }
@@ -318,15 +340,19 @@ TEST_P(DebugWindow, ShowsItsContents)
     const DebugCase &c = GetParam();
     std::string dir = MakeTempDir("golden_debug");
     ScopedCwd cwd(dir);   // the screenshot's file
-    {
-        Typist typist(c.typed ? Typed(c.typed) : std::vector<SDLKey>{});
-        IN_ClearKeysDown();
-        fontcolor = 0;
-        backcolor = 15;
-        Keyboard[c.key] = 1;
+    IN_ClearKeysDown();
+    fontcolor = 0;
+    backcolor = 15;
+    Keyboard[c.key] = 1;
+    if (c.typed) {
+        // A prompt: no acknowledge follows the line input.
+        TypeLine(c.typed);
         DebugKeys();
-        Keyboard[c.key] = 0;
+    } else {
+        Typist typist;
+        DebugKeys();
     }
+    Keyboard[c.key] = 0;
     std::vector<byte> shown = ScreenCopy();
     if (c.key == SDLK_c) {
         // The end marker's address changes from run to run: its line is
