@@ -1,5 +1,6 @@
 // Static objects, doors, push-walls and floor areas.
 #include "hv_act1.h"
+#include "hv_play.h"
 #include "qd_sd.h"
 
 /*
@@ -166,12 +167,10 @@ void PlaceItemType(int itemtype, int tilex, int tiley)
 =============================================================================
 */
 
-// Door sounds come from the door tile's centre; positional sound is not
-// part of the engine yet, so they stay silent until it is.
+// Door sounds come from the door tile's centre.
 static void PlayDoorSound(int sound, int door)
 {
-    (void)sound;
-    (void)door;
+    PlaySoundLocTile((uint16_t)sound, doorobjlist[door].cellx, doorobjlist[door].celly);
 }
 
 static void PlayWallSound(int sound)

@@ -785,8 +785,12 @@ void SetSoundLoc(int32_t gx, int32_t gy)
     rightchannel = righttable[r][c];
 }
 
+void (*PlaySoundLocWatch)(uint16_t sound, int32_t gx, int32_t gy) = NULL;
+
 void PlaySoundLocGlobal(uint16_t sound, int32_t gx, int32_t gy)
 {
+    if (PlaySoundLocWatch)
+        PlaySoundLocWatch(sound, gx, gy);
     SetSoundLoc(gx, gy);
     SD_PositionSound(leftchannel, rightchannel);
 

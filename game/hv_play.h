@@ -110,6 +110,9 @@ extern const uint8_t lefttable[15][30];
 
 void SetSoundLoc(int32_t gx, int32_t gy);
 void PlaySoundLocGlobal(uint16_t sound, int32_t gx, int32_t gy);
+// Tests see where each positioned sound comes from, just before it is asked
+// for; null in play.
+extern void (*PlaySoundLocWatch)(uint16_t sound, int32_t gx, int32_t gy);
 void UpdateSoundLoc(void);
 
 // A door's or wall's sound comes from its tile's centre.

@@ -14,6 +14,7 @@ const SDChip SD_DefaultChip = {opl::YM3812Init, opl::YM3812Write, opl::YM3812Upd
 const SDChip SD_DefaultChip = {YM3812Init, YM3812Write, YM3812UpdateOne};
 #endif
 SDChip SD_Chip = SD_DefaultChip;
+void (*SD_PlayWatch)(soundnames sound, int leftpos, int rightpos) = NULL;
 
 bool SD_Started = false;
 bool AdLibPresent = false, SoundBlasterPresent = false;
@@ -157,6 +158,8 @@ int8_t SD_PlaySound(soundnames sound)
 {
     int leftpos = LeftPosition, rightpos = RightPosition;
     LeftPosition = RightPosition = 0;
+    if (SD_PlayWatch && sound != -1)
+        SD_PlayWatch(sound, leftpos, rightpos);
 
     if (sound == -1 || (DigiMode == digi_Off && SoundMode == fx_Off))
         return 0;

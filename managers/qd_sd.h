@@ -30,6 +30,10 @@ struct SDChip {
 extern SDChip SD_Chip;
 extern const SDChip SD_DefaultChip;
 
+// Tests see every request to play a sound, with the levels it was given,
+// whatever the modes; null in play.
+extern void (*SD_PlayWatch)(soundnames sound, int leftpos, int rightpos);
+
 extern bool SD_Started;
 extern bool AdLibPresent, SoundBlasterPresent;
 extern SDMode SoundMode;

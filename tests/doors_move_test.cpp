@@ -1,6 +1,9 @@
 // Doors, floor areas and push-walls moved by calling them frame by frame.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "child.h"
 #include "hv_act1.h"
 #include "hv_game.h"
@@ -8,6 +11,7 @@
 #include "hv_play.h"
 #include "map_fixture.h"
 #include "qd_ca.h"
+#include "sound_watch.h"
 
 namespace {
 
@@ -407,4 +411,66 @@ TEST(ActorList, TakeAppendRemoveAndReuse)
     EXPECT_NE(r.out.find("full\nGetNewActor: No free spots in objlist!"), std::string::npos) << r.out;
 }
 
+// Which sound each door and push-wall event makes, and from where: opening
+// and closing at the door tile's centre, each only while the player can
+// hear it (its side connected to the player's area); the refusals and the
+// push-wall start without a place.
+TEST_F(Doors, SoundsOfDoorsAndPushWalls)
+{
+    using namespace sound_watch;
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        std::vector<Played> expect;
+    };
+    auto openDoor0 = [this] {
+        OperateDoor(0);
+        Frames(7);
+    };
+    const Case cases[] = {
+        {"door starts to open", [this] { OperateDoor(0); Frames(3); }, {AtTile(18, 20, 10)}},
+        {"open door closes", [&] { openDoor0(); Take(); OperateDoor(0); Frames(3); }, {AtTile(19, 20, 10)}},
+        {"open door closes by itself", [&] { openDoor0(); Take(); Frames(30); }, {AtTile(19, 20, 10)}},
+        {"closing door opens again", [&] { openDoor0(); OperateDoor(0); Take(); OperateDoor(0); Frames(1); },
+         {}},
+        {"locked door without its key", [] { OperateDoor(1); }, {Plain(6)}},
+        {"locked door with its key", [this] { gamestate.keys = 1; OperateDoor(1); Frames(1); },
+         {AtTile(18, 20, 14)}},
+        {"far side out of hearing",
+         [this] {
+             player->area = NUMAREAS; // nowhere: nothing is connected to it
+             memset(areabyplayer, 0, sizeof(areabyplayer));
+             OperateDoor(2);
+             Frames(1);
+         },
+         {}},
+        {"closing out of hearing",
+         [&] {
+             openDoor0();
+             Take();
+             player->area = NUMAREAS;
+             memset(areabyplayer, 0, sizeof(areabyplayer));
+             OperateDoor(0);
+         },
+         {}},
+        {"push-wall starts",
+         [this] {
+             PlacePlayer((9 << 16) + 0x8000, (40 << 16) + 0x8000);
+             PushWall(10, 40, 1);
+             Frames(40, 10);
+         },
+         {Plain(46)}},
+        {"push-wall against the border", [] { PushWall(62, 45, 1); }, {Plain(6)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Start();
+        c.act();
+        EXPECT_EQ(Take(), c.expect);
+        Stop();
+    }
 }
+
+} // namespace

@@ -15,6 +15,8 @@
 #include "qd_ca.h"
 #include "qd_pm.h"
 #include "qd_sd.h"
+#include "hv_draw.h"
+#include "hv_play.h"
 
 namespace {
 
@@ -322,6 +324,71 @@ TEST_F(SoundDigi, PlaySoundTakesTheDigitizedVersion)
     // With the digitized device off nothing plays at all.
     SD_SetDigiDevice(digi_Off);
     EXPECT_EQ(SD_PlaySound(6), 0);
+}
+
+// A positioned sound that starts on a channel leaves its map position for
+// the re-panning; one whose start failed is taken as channel 0's, as the
+// sound manager reports it (1); one without a digitized version leaves the
+// table alone and uses up its levels.
+TEST_F(SoundDigi, PlaySoundLocGlobalRecordsThePositionOfItsChannel)
+{
+    // The view at (10.5, 10.5) looking east: a sound 3 tiles ahead.
+    viewx = viewy = 10 * 65536 + 32768;
+    viewcos = 65536;
+    viewsin = 0;
+    const int32_t x = 13 * 65536 + 32768, y = 10 * 65536 + 32768;
+
+    DigiMap[6] = 1;
+    PlaySoundLocGlobal(6, x, y);
+    int ch = -1;
+    for (int c = 0; c < SD_MIXCHANNELS; c++)
+        if (Mix_Playing(c))
+            ch = c;
+    ASSERT_GE(ch, 2);
+    for (int c = 0; c < SD_MIXCHANNELS; c++) {
+        EXPECT_EQ(channelSoundPos[c].valid, c == ch) << c;
+        if (c == ch) {
+            EXPECT_EQ(channelSoundPos[c].x, x);
+            EXPECT_EQ(channelSoundPos[c].y, y);
+        }
+    }
+
+    SD_StopDigitized();
+    for (channelposstruct &c : channelSoundPos)
+        c = {0, 0, 0};
+    Mix_Chunk *chunk = SoundChunks[2];
+    SoundChunks[2] = NULL;
+    DigiMap[7] = 2;
+    testing::internal::CaptureStdout();
+    PlaySoundLocGlobal(7, x + 65536, y - 65536);
+    testing::internal::GetCapturedStdout();
+    SoundChunks[2] = chunk;
+    EXPECT_EQ(channelSoundPos[0].valid, 1);
+    EXPECT_EQ(channelSoundPos[0].x, x + 65536);
+    EXPECT_EQ(channelSoundPos[0].y, y - 65536);
+    for (int c = 1; c < SD_MIXCHANNELS; c++)
+        EXPECT_EQ(channelSoundPos[c].valid, 0) << c;
+
+    // No digitized version: nothing is recorded, the levels are used up.
+    for (channelposstruct &c : channelSoundPos)
+        c = {0, 0, 0};
+    SoundMode = fx_AdLib;
+    static byte fx[sizeof(adlibsoundstruct) + 4] = {1, 0, 0, 0, 5, 0};
+    fx[6 + 6] = fx[6 + 7] = 0x44;
+    SoundTable[9] = fx;
+    viewx += 8 * 65536; // the sound is behind: nonzero levels
+    PlaySoundLocGlobal(9, x, y);
+    SDL_LockAudio();
+    alSound = NULL;
+    SDL_UnlockAudio();
+    SoundPriority = 0;
+    SoundNumber = 0;
+    SoundMode = fx_Off;
+    SoundTable[9] = fakeSound;
+    EXPECT_EQ(LeftPosition, 0);
+    EXPECT_EQ(RightPosition, 0);
+    for (int c = 0; c < SD_MIXCHANNELS; c++)
+        EXPECT_EQ(channelSoundPos[c].valid, 0) << c;
 }
 
 } // namespace
