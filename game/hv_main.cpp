@@ -44,6 +44,8 @@ char demoname[13] = "DEMO?.";
 int32_t EpisodeSelect[6] = {1, 0, 0, 0, 0, 0};
 
 void (*QuitDelay)(Uint32 ms) = SDL_Delay;
+jmp_buf *quitjump = NULL;
+char quitmessage[256];
 
 /*
 =============================================================================
@@ -561,6 +563,10 @@ void Quit(const char *format, ...)
         va_start(args, format);
         vsnprintf(message, sizeof(message), format, args);
         va_end(args);
+    }
+    if (quitjump) {
+        memcpy(quitmessage, message, sizeof quitmessage);
+        longjmp(*quitjump, 1);
     }
 
     if (CA_GraphicsHeaderLoaded()) {

@@ -4,6 +4,7 @@
 
 #include "qd_types.h"
 #include <SDL.h>
+#include <setjmp.h>
 #include <stdio.h>
 
 // Command-line settings (first-game build); the second-game build keeps the defaults.
@@ -45,6 +46,11 @@ int QdMain(int argc, char **argv);
 
 // Quit's pauses go through this so tests can observe them without waiting.
 extern void (*QuitDelay)(Uint32 ms);
+// A harness that runs many inputs in one process points this at its own
+// jump: Quit then keeps its message in quitmessage and returns there instead
+// of shutting down and ending the program.
+extern jmp_buf *quitjump;
+extern char quitmessage[256];
 
 /*
 =============================================================================

@@ -138,7 +138,7 @@ void CAL_SetupMapFile(void)
     }
 }
 
-static void CAL_ShutdownMapFile(void)
+void CAL_ShutdownMapFile(void)
 {
     if (maphandle != -1) {
         close(maphandle);
@@ -525,7 +525,7 @@ void CAL_SetupGrFile(void)
     }
 }
 
-static void CAL_ShutdownGrFile(void)
+void CAL_ShutdownGrFile(void)
 {
     if (grhandle != -1) {
         close(grhandle);
@@ -559,6 +559,14 @@ void CA_UncacheGrChunk(int chunk)
     free(grsegs[chunk]);
     grsegs[chunk] = NULL;
     grsegsize[chunk] = 0;
+}
+
+void CA_SetGrChunk(int chunk, byte *data, int32_t size)
+{
+    if (chunk < 0 || chunk >= NUMCHUNKS || grsegs[chunk])
+        Quit("CA_SetGrChunk: chunk %i is out of range or cached!", chunk);
+    grsegs[chunk] = data;
+    grsegsize[chunk] = size;
 }
 
 int32_t CA_GrChunkSize(int chunk)
@@ -732,7 +740,7 @@ void CA_LoadAllSounds(void)
     }
 }
 
-static void CAL_ShutdownAudioFile(void)
+void CAL_ShutdownAudioFile(void)
 {
     if (audiohandle != -1) {
         close(audiohandle);

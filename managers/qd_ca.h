@@ -53,6 +53,8 @@ extern byte bufferseg[BUFFERSIZE];
 
 void CA_Startup(void);
 void CAL_SetupMapFile(void);
+// Each file's half of CA_Shutdown, for harnesses that reload one file.
+void CAL_ShutdownMapFile(void);
 void CA_CacheMap(int mapnum);
 
 // Both expanders produce length bytes into dest, read at most sourcebytes
@@ -124,6 +126,7 @@ extern int grhandle;
 extern int32_t chunkexplen, chunkcomplen;
 
 void CAL_SetupGrFile(void);
+void CAL_ShutdownGrFile(void);
 int32_t GRFILEPOS(int index);
 void CAL_GetGrChunkLength(int chunk);
 // Expands exactly length bytes from at most sourcelength bytes of source;
@@ -136,6 +139,10 @@ void CA_CacheScreen(int chunk);
 // Expanded length of a cached chunk (0 when it is not cached).
 int32_t CA_GrChunkSize(int chunk);
 
+// Puts an expanded chunk (a malloc'ed block the cache then owns) in an empty
+// slot, as caching it would: for harnesses that feed the game a chunk's
+// contents without a graphics file around them.
+void CA_SetGrChunk(int chunk, byte *data, int32_t size);
 // Frees a cached chunk and clears its slot.
 void CA_UncacheGrChunk(int chunk);
 #define UNCACHEGRCHUNK(chunk) CA_UncacheGrChunk(chunk)
@@ -201,6 +208,7 @@ extern int oldsoundmode;
 extern int audiohandle;
 
 void CAL_SetupAudioFile(void);
+void CAL_ShutdownAudioFile(void);
 int CA_CacheAudioChunk(int chunk);
 void CA_CacheAdlibSoundChunk(int chunk);
 void CA_LoadAllSounds(void);

@@ -1,0 +1,66 @@
+// The audio file: "audiohed" (as many bytes as the built-in header, from
+// the front of the input) and "audiot" (the rest). Every effect is started
+// on each device with the music hook run a while after it, then every song.
+#include "harness.h"
+
+#include "qd_ca.h"
+#include "qd_sd.h"
+
+namespace fz {
+
+namespace {
+
+// Runs the mixer's music hook as the mixing thread would, for frames frames.
+void RunHook(int frames)
+{
+    static int16_t buffer[2 * 512];
+    while (frames > 0) {
+        int n = frames < 512 ? frames : 512;
+        SDL_QMFMusicPlayer(NULL, (Uint8 *)buffer, n * 4);
+        frames -= n;
+    }
+}
+
+void Body()
+{
+    ReloadAudio();
+    SD_SetDigiDevice(digi_Off);
+    for (SDMode mode : {fx_AdLib, fx_PC}) {
+        SD_SetSoundMode(mode);
+        for (int sound = 0; sound < NUMSOUNDS; sound++) {
+            SD_PlaySound(sound);
+            RunHook(256);
+            SD_StopSound();
+        }
+    }
+    SD_SetSoundMode(fx_AdLib);
+    SD_SetMusicMode(music_AdLib);
+    for (int chunk = STARTMUSIC; chunk < NUMSNDCHUNKS; chunk++) {
+        SD_StartMusic(chunk);
+        RunHook(512);
+    }
+    SD_ContinueMusic(STARTMUSIC, 2);
+    RunHook(256);
+    SD_MusicOff();
+}
+
+} // namespace
+
+void TestOne(const uint8_t *data, size_t size)
+{
+    std::vector<Part> p = Split(data, size, {Builtin(SetFile("audiohed")).size()});
+    WriteFile(SetFile("audiohed"), p[0].data, p[0].size);
+    WriteFile(SetFile("audiot"), p[1].data, p[1].size);
+    bool accepted = Run(Body);
+    CheckLeaks(accepted);
+}
+
+void MakeSeeds(const std::string &dir)
+{
+    std::vector<uint8_t> whole = Builtin(SetFile("audiohed"));
+    const std::vector<uint8_t> &data = Builtin(SetFile("audiot"));
+    whole.insert(whole.end(), data.begin(), data.end());
+    WriteSeed(dir, "builtin", whole);
+}
+
+} // namespace fz
