@@ -29,6 +29,9 @@ struct Shot {
     int viewsize = 20;
     unsigned width = 320, height = 240;
     int weapon = 1;       // -1: none
+    // Runs once the level is set up and the player placed: a door or a
+    // push-wall moved, or the player put elsewhere.
+    void (*prepare)(void) = nullptr;
 };
 
 // Opens the data set in dir (page file, map file, and the audio file, as the
@@ -104,6 +107,8 @@ inline SDL_Surface *Render(const Shot &shot)
         player->celly = (uint16_t)(player->y >> TILESHIFT);
         player->angle = (int16_t)(((shot.angle % 360) + 360) % 360);
     }
+    if (shot.prepare)
+        shot.prepare();
 
     // A view is only looked at: nothing within reach is picked up (that
     // would also draw into a status bar that is not there).
