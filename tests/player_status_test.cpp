@@ -17,6 +17,7 @@
 #include "qd_us_1.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "sound_watch.h"
 
 namespace {
 
@@ -259,6 +260,19 @@ TEST_F(PlayerStatus, AmmunitionBringsBackTheChosenWeapon)
     ExpectField(27, 16, 2, "99");
 }
 
+// The given health and ammunition, and an item of the kind lying on the
+// floor (shape 7 until it is taken).
+statstruct Bonus(int kind, int16_t health, int16_t ammo)
+{
+    gamestate.health = health;
+    gamestate.ammo = ammo;
+    statstruct item = {};
+    item.shape = 7;
+    item.itemkind = (uint8_t)kind;
+    item.flags = FL_BONUS;
+    return item;
+}
+
 struct Pickup {
     int kind;
     int16_t health, ammo;
@@ -306,12 +320,7 @@ TEST_F(PlayerStatus, EachPickupAndItsLimits)
     };
     for (const Pickup &p : table) {
         SetUp();
-        gamestate.health = p.health;
-        gamestate.ammo = p.ammo;
-        statstruct item = {};
-        item.shape = 7;
-        item.itemkind = (uint8_t)p.kind;
-        item.flags = FL_BONUS;
+        statstruct item = Bonus(p.kind, p.health, p.ammo);
         GetBonus(&item);
         const std::string what = "kind " + std::to_string(p.kind) + " at " + std::to_string(p.health) + "/" +
                                  std::to_string(p.ammo);
@@ -326,6 +335,59 @@ TEST_F(PlayerStatus, EachPickupAndItsLimits)
         if (!p.taken) {
             EXPECT_TRUE(Untouched()) << what;
         }
+    }
+}
+
+// The sound of each pick-up, none when it is left lying, and the extra
+// life's own sound whenever one is given (a second one for the extra-life
+// item, and one more when the points reach the next extra).
+TEST_F(PlayerStatus, PickupSounds)
+{
+    using namespace sound_watch;
+    struct Case {
+        int kind;
+        int16_t health, ammo;
+        int32_t score;
+        std::vector<int> sounds;
+    };
+    const Case cases[] = {
+        {bo_scraps, 10, 8, 0, {61}},
+        {bo_scraps, 11, 8, 0, {}},
+        {bo_dogfood, 99, 8, 0, {33}},
+        {bo_dogfood, 100, 8, 0, {}},
+        {bo_firstaid, 50, 8, 0, {34}},
+        {bo_firstaid, 100, 8, 0, {}},
+        {bo_food, 99, 8, 0, {33}},
+        {bo_food, 100, 8, 0, {}},
+        {bo_key1, 100, 8, 0, {12}},
+        {bo_key4, 100, 8, 0, {12}},
+        {bo_treasure1, 100, 8, 0, {35}},
+        {bo_treasure2, 100, 8, 0, {36}},
+        {bo_treasure3, 100, 8, 0, {37}},
+        {bo_treasure4, 100, 8, 0, {45}},
+        {bo_treasure4, 100, 8, 39000, {45, 44}},
+        {bo_clip, 100, 98, 0, {31}},
+        {bo_clip, 100, 99, 0, {}},
+        {bo_clip2, 100, 10, 0, {31}},
+        {bo_machinegun, 100, 8, 0, {30}},
+        {bo_chaingun, 100, 8, 0, {38}},
+        {bo_fullheal, 20, 8, 0, {44, 44}},
+#if QD_SECOND_GAME
+        {bo_ammobox, 100, 50, 0, {64}},
+        {bo_ammobox, 100, 99, 0, {}},
+#endif
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        statstruct item = Bonus(c.kind, c.health, c.ammo);
+        gamestate.score = c.score;
+        Start();
+        GetBonus(&item);
+        std::vector<Played> expect;
+        for (int s : c.sounds)
+            expect.push_back(Plain(s));
+        EXPECT_EQ(Take(), expect) << "kind " << c.kind << " at " << c.health << "/" << c.ammo;
+        Stop();
     }
 }
 

@@ -203,6 +203,18 @@ TEST_F(SoundRules, EnemyAlertShotAndScream)
     }
 }
 
+// The dog's bite sounds at the dog whether or not it hits; the final boss's
+// gurgle has no place.
+TEST_F(SoundRules, BiteAndGurgle)
+{
+    objstruct *dog = Enemy(31, 30, dogobj, &s_dogpath1);
+    objstruct *far = Enemy(40, 30, dogobj, &s_dogpath1);
+    T_Bite(dog);
+    T_Bite(far);
+    A_Gurgle(dog);
+    EXPECT_EQ(Take(), std::vector<Played>({At(68, dog->x, dog->y), At(68, far->x, far->y), Plain(61)}));
+}
+
 // On the map with the special scream, a common enemy whose random value is 0
 // gives it instead of its own; a boss never does.
 TEST_F(SoundRules, SpecialScream)
