@@ -20,6 +20,9 @@
 #include "qd_ca.h"
 #include "qd_pm.h"
 #include "qd_sd.h"
+#if !QD_SECOND_GAME
+#include "fmopl.h"
+#endif
 
 namespace {
 
@@ -47,6 +50,29 @@ void RecUpdate(int chip, int16_t *buf, int n)
     traffic.push_back(-n);
     framesAsked += n;
     SD_DefaultChip.update(chip, buf, n);
+}
+
+// The same traffic through the synthesizer in this process, rendered in
+// the same pieces (whose sizes go to requests); the second core starts its
+// chip the same way.
+std::vector<int16_t> Replay(const std::vector<int32_t> &log, int rate, std::vector<int> *requests)
+{
+    std::vector<int16_t> ref;
+    EXPECT_EQ(opl::YM3812Init(1, CLOCK, rate), 0);
+    opl::YM3812ResetChip(0);
+    for (int32_t e : log) {
+        if (e >= 0) {
+            opl::YM3812Write(0, e >> 8, e & 0xFF);
+            continue;
+        }
+        size_t at = ref.size();
+        ref.resize(at - 2 * (size_t)e);
+        opl::YM3812UpdateOne(0, ref.data() + at, -e);
+        if (requests)
+            requests->push_back(-e);
+    }
+    opl::YM3812Shutdown();
+    return ref;
 }
 
 struct PathCase {
@@ -124,23 +150,8 @@ TEST_P(FmPath, MixerOutputIsTheSynthesizerLateByOneRequest)
     std::vector<int16_t> out(raw.size() / 2);
     memcpy(out.data(), raw.data(), out.size() * 2);
 
-    // The same traffic through the synthesizer in this process, rendered in
-    // the same pieces. The second core starts its chip the same way.
-    ASSERT_EQ(opl::YM3812Init(1, CLOCK, c.rate), 0);
-    opl::YM3812ResetChip(0);
-    std::vector<int16_t> ref;
     std::vector<int> requests;
-    for (int32_t e : log) {
-        if (e >= 0) {
-            opl::YM3812Write(0, e >> 8, e & 0xFF);
-            continue;
-        }
-        size_t at = ref.size();
-        ref.resize(at - 2 * (size_t)e);
-        opl::YM3812UpdateOne(0, ref.data() + at, -e);
-        requests.push_back(-e);
-    }
-    opl::YM3812Shutdown();
+    std::vector<int16_t> ref = Replay(log, c.rate, &requests);
     ASSERT_FALSE(requests.empty());
 
 #if QD_SECOND_GAME
@@ -198,5 +209,76 @@ INSTANTIATE_TEST_SUITE_P(RatesAndBuffers, FmPath,
                              return std::string(i.param.effect ? "Effect" : "Song") + "_" +
                                     std::to_string(i.param.rate) + "_" + std::to_string(i.param.buffer);
                          });
+
+// The hook called buffer after buffer as the mixer thread calls it, with a
+// song and an effect at once, for sample rates from the lowest to the
+// highest the command line accepts and buffers from 64 to 8192 frames.
+class FmPathSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(FmPathSweep, HookOutputIsTheSynthesizerLateByOneRequest)
+{
+    const int rate = GetParam();
+    for (int buffer : {64, 128, 255, 256, 1000, 4096, 8192}) {
+        SCOPED_TRACE(buffer);
+        ChildResult r = RunChild([&] {
+            QuitDelay = [](Uint32) {};
+            snprintf(audioext, sizeof(audioext), "%s", kSet);
+            ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + kSet);
+            CAL_SetupAudioFile();
+            // The chip as start-up leaves it, without opening the mixer.
+            param_samplerate = rate;
+            samplesPerMusicTick = rate / 700 > 0 ? rate / 700 : 1;
+            SD_Chip = {SD_DefaultChip.init, RecWrite, RecUpdate};
+            SD_Chip.init(1, CLOCK, rate);
+            for (int i = 1; i < 0xF6; i++)
+                SD_Chip.write(0, i, 0);
+            SD_Chip.write(0, 1, 0x20);
+            AdLibPresent = true;
+            SD_SetMusicMode(music_AdLib);
+            SD_StartMusic(STARTMUSIC);
+            SD_SetSoundMode(fx_AdLib);
+            CA_LoadAllSounds();
+            SD_PlaySound(3);
+
+            const long want = std::max<long>(2L * buffer, rate / 5);
+            std::vector<int16_t> out;
+            std::vector<int16_t> buf(2 * (size_t)buffer);
+            while ((long)out.size() / 2 < want) {
+                SDL_QMFMusicPlayer(NULL, (Uint8 *)buf.data(), buffer * 4);
+                out.insert(out.end(), buf.begin(), buf.end());
+            }
+#if QD_SECOND_GAME
+            opl::YM3812Shutdown();
+            const size_t late = 0;
+#else
+            YM3812Shutdown();
+            size_t late = 0;
+            for (int32_t e : traffic)
+                if (e < 0) {
+                    late = (size_t)-e;
+                    break;
+                }
+#endif
+            std::vector<int16_t> ref = Replay(traffic, rate, NULL);
+            size_t mismatches = 0, sounding = 0, frames = out.size() / 2;
+            for (size_t i = 0; i < frames; i++) {
+                int16_t expect = i >= late ? ref[2 * (i - late)] : 0;
+                mismatches += out[2 * i] != expect || out[2 * i + 1] != expect;
+                sounding += expect != 0;
+            }
+            printf("late=%zu mismatches=%zu sounding=%d\n", late, mismatches, sounding > frames / 8);
+        });
+        ASSERT_EQ(r.status, 0) << r.out;
+#if QD_SECOND_GAME
+        const int late = 0;
+#else
+        const int late = std::min(rate / 700 > 0 ? rate / 700 : 1, buffer);
+#endif
+        EXPECT_NE(r.out.find("late=" + std::to_string(late) + " mismatches=0 sounding=1"), std::string::npos)
+            << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FmPathSweep, ::testing::Values(700, 1401, 11025, 22050, 44100, 48000, 96000, 179199));
 
 } // namespace
