@@ -238,6 +238,9 @@ TEST(SoundDigiChild, LevelsPanTheChannel)
             SD_SetDigiDevice(c.mode);
             int ch = SD_PlayDigitized(3, c.left, c.right);
             SDL_Delay(150);
+            // Closing the device flushes the driver's file, however few
+            // buffers a busy machine mixed meanwhile.
+            Mix_CloseAudio();
             printf("channel=%d\n", ch);
         });
         ASSERT_EQ(r.status, 0) << r.out;
