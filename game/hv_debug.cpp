@@ -87,7 +87,7 @@ void ShowPosition(void)
     US_Print(" 2:");
     PrintNum(GetMapPlane(1, tx, ty));
     US_Print(" 3:");
-    if (cell > 255)
+    if (IsActorEntry(cell))
         PrintNum((long)((objstruct *)cell)->flags);
     else
         PrintNum(InMap(tx, ty) ? spotvis[tx][ty] : 0);

@@ -120,7 +120,7 @@ int32_t ScreenTics(void)
 // A number ending at column `col` of row `row`, two units a character.
 void WriteRight(int col, int row, long value, const char *fmt)
 {
-    char buf[16];
+    char buf[24];
     snprintf(buf, sizeof(buf), fmt, value);
     Write(col - 2 * (int)strlen(buf), row, buf);
 }
@@ -258,9 +258,12 @@ void LevelCompleted(void)
         const partimestruct &par = parTimes[parindex];
         Write(26, 12, par.timestr);
 
+        // Digits past 99:00 (or below 0) have no picture.
         int32_t sec = gamestate.TimeCount / 70;
         if (sec > 99 * 60)
             sec = 99 * 60;
+        else if (sec < 0)
+            sec = 0;
         const int32_t min = sec / 60, secs = sec % 60;
         VWB_DrawPic(208, 80, L_NUM0PIC + (int)(min / 10));
         VWB_DrawPic(224, 80, L_NUM0PIC + (int)(min % 10));
@@ -405,15 +408,17 @@ void Victory(void)
     Write(6, 18, "treasure    %");
     VWB_DrawPic(8, 4, L_BJWINSPIC);
 
-    int32_t sec = 0, kr = 0, sr = 0, tr = 0;
+    // Wide sums of what is never below 0: results of any size draw digits
+    // that have pictures.
+    int64_t sec = 0, kr = 0, sr = 0, tr = 0;
     for (int i = 0; i < LRpack; i++) {
-        sec += LevelRatios[i].time;
-        kr += LevelRatios[i].kill;
-        sr += LevelRatios[i].secret;
-        tr += LevelRatios[i].treasure;
+        sec += LevelRatios[i].time > 0 ? LevelRatios[i].time : 0;
+        kr += LevelRatios[i].kill > 0 ? LevelRatios[i].kill : 0;
+        sr += LevelRatios[i].secret > 0 ? LevelRatios[i].secret : 0;
+        tr += LevelRatios[i].treasure > 0 ? LevelRatios[i].treasure : 0;
     }
-    int32_t min = sec / 60;
-    int32_t secs = sec % 60;
+    int64_t min = sec / 60;
+    int64_t secs = sec % 60;
     int d[4];
     if (min > 99) {
         d[0] = d[1] = d[2] = d[3] = 9;
@@ -430,9 +435,9 @@ void Victory(void)
     VWB_DrawPic(169, 64, L_NUM0PIC + d[3]);
     VH_UpdateScreen();
 
-    WriteRight(30, 14, kr / LRpack, "%ld");
-    WriteRight(30, 16, sr / LRpack, "%ld");
-    WriteRight(30, 18, tr / LRpack, "%ld");
+    WriteRight(30, 14, (long)(kr / LRpack), "%ld");
+    WriteRight(30, 16, (long)(sr / LRpack), "%ld");
+    WriteRight(30, 18, (long)(tr / LRpack), "%ld");
 
     if (gamestate.difficulty >= 2) {
         VWB_DrawPic(240, 64, C_TIMECODEPIC);

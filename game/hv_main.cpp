@@ -336,82 +336,56 @@ void CheckForEpisodes(void)
 
 constexpr uint16_t CONFIGSIGNATURE = 0xFEFA;
 
-static bool ReadBytes(FILE *file, void *dest, size_t n) { return fread(dest, 1, n, file) == n; }
-
-static bool ReadInt32(FILE *file, int32_t *value)
+static uint8_t *PutInt32(uint8_t *p, int32_t value)
 {
-    uint8_t b[4];
-    if (!ReadBytes(file, b, 4))
-        return false;
-    *value = QD_ReadS32(b);
-    return true;
-}
-
-static bool ReadInt32s(FILE *file, int32_t *values, int count)
-{
-    for (int i = 0; i < count; i++)
-        if (!ReadInt32(file, &values[i]))
-            return false;
-    return true;
-}
-
-static void WriteInt32(FILE *file, int32_t value)
-{
-    uint8_t b[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
-    fwrite(b, 1, 4, file);
-}
-
-static void WriteInt32s(FILE *file, const int32_t *values, int count)
-{
-    for (int i = 0; i < count; i++)
-        WriteInt32(file, values[i]);
+    for (int i = 0; i < 4; i++)
+        *p++ = (uint8_t)((uint32_t)value >> (8 * i));
+    return p;
 }
 
 // One high-score entry as stored: the record's own bytes, field by field.
-static bool ReadScore(FILE *file, highscorestruct *entry)
+static void GetScore(const uint8_t *b, highscorestruct *entry)
 {
-    uint8_t b[sizeof(highscorestruct)];
-    if (!ReadBytes(file, b, sizeof b))
-        return false;
     memcpy(entry->name, b, sizeof entry->name);
     entry->name[MaxHighName] = 0; // the table prints names as strings
     entry->score = QD_ReadS32(b + 58);
     entry->completed = QD_ReadU16(b + 62);
     entry->episode = QD_ReadU16(b + 64);
-    return true;
 }
 
-static void WriteScore(FILE *file, const highscorestruct *entry)
+static uint8_t *PutScore(uint8_t *p, const highscorestruct *entry)
 {
-    uint8_t b[sizeof(highscorestruct)] = {};
-    memcpy(b, entry->name, sizeof entry->name);
+    memset(p, 0, sizeof(highscorestruct));
+    memcpy(p, entry->name, sizeof entry->name);
     int32_t score = entry->score;
     word completed = entry->completed, episode = entry->episode;
-    for (int i = 0; i < 4; i++)
-        b[58 + i] = (uint8_t)(score >> (8 * i));
-    b[62] = (uint8_t)completed;
-    b[63] = (uint8_t)(completed >> 8);
-    b[64] = (uint8_t)episode;
-    b[65] = (uint8_t)(episode >> 8);
-    fwrite(b, 1, sizeof b, file);
+    PutInt32(p + 58, score);
+    p[62] = (uint8_t)completed;
+    p[63] = (uint8_t)(completed >> 8);
+    p[64] = (uint8_t)episode;
+    p[65] = (uint8_t)(episode >> 8);
+    return p + sizeof(highscorestruct);
 }
 
-// Bindings index the key-state array and the button tables: a value from the
-// file outside them is refused rather than followed.
-static void CheckBindings(void)
+constexpr size_t CONFIGMODES = 2 + MaxScores * sizeof(highscorestruct);
+constexpr size_t CONFIGBINDINGS = CONFIGMODES + 12 + 4 + 4;
+constexpr int NUMBINDINGS = 4 + NUMBUTTONS + 4 + 32;
+constexpr size_t CONFIGVIEWSIZE = CONFIGBINDINGS + NUMBINDINGS * 4;
+constexpr size_t CONFIGSIZE = CONFIGVIEWSIZE + 8;
+static_assert(CONFIGSIZE == (QD_SECOND_GAME ? 738 : 724), "configuration file layout");
+
+// The bindings in file order, each with the table it indexes.
+static int32_t *Binding(int i, int32_t *low, int32_t *high)
 {
-    for (int i = 0; i < 4; i++)
-        if (dirscan[i] < 0 || dirscan[i] >= NUMKEYS)
-            Quit("%s: movement key %i is out of range (%i)!", configname, i, dirscan[i]);
-    for (int i = 0; i < NUMBUTTONS; i++)
-        if (buttonscan[i] < 0 || buttonscan[i] >= NUMKEYS)
-            Quit("%s: key of button %i is out of range (%i)!", configname, i, buttonscan[i]);
-    for (int i = 0; i < 4; i++)
-        if (buttonmouse[i] < bt_nobutton || buttonmouse[i] >= NUMBUTTONS)
-            Quit("%s: mouse button %i names no game button (%i)!", configname, i, buttonmouse[i]);
-    for (int i = 0; i < 32; i++)
-        if (buttonjoy[i] < bt_nobutton || buttonjoy[i] >= NUMBUTTONS)
-            Quit("%s: joystick button %i names no game button (%i)!", configname, i, buttonjoy[i]);
+    if (i < 4 + NUMBUTTONS) {
+        *low = 0;
+        *high = NUMKEYS - 1;
+        return i < 4 ? &dirscan[i] : &buttonscan[i - 4];
+    }
+    *low = bt_nobutton;
+    *high = NUMBUTTONS - 1;
+    i -= 4 + NUMBUTTONS;
+    return i < 4 ? &buttonmouse[i] : &buttonjoy[i - 4];
 }
 
 static void DefaultSoundModes(SDMode *sd, SMMode *sm, SDSMode *sds)
@@ -431,38 +405,50 @@ void ReadConfig(void)
     SDMode sd;
     SMMode sm;
     SDSMode sds;
-    bool loaded = false;
 
+    uint8_t data[CONFIGSIZE];
+    size_t size = 0;
     FILE *file = fopen(configname, "rb");
-    uint8_t signature[2];
-    if (file && ReadBytes(file, signature, 2) && QD_ReadU16(signature) == CONFIGSIGNATURE) {
-        loaded = true;
-        for (int i = 0; i < MaxScores; i++)
-            if (!ReadScore(file, &Scores[i]))
-                break;
-        int32_t modes[3];
-        // A file cut before its modes gets the modes of a missing file.
-        if (ReadInt32s(file, modes, 3)) {
-            sd = (SDMode)modes[0];
-            sm = (SMMode)modes[1];
-            sds = (SDSMode)modes[2];
-        } else
-            DefaultSoundModes(&sd, &sm, &sds);
-        uint8_t flags[4];
-        int32_t reserved;
-        if (ReadBytes(file, flags, 4)) {
-            mouseenabled = flags[0];
-            joystickenabled = flags[1];
-        }
-        if (ReadInt32(file, &reserved) && ReadInt32s(file, dirscan, 4) && ReadInt32s(file, buttonscan, NUMBUTTONS) &&
-            ReadInt32s(file, buttonmouse, 4) && ReadInt32s(file, buttonjoy, 32) && ReadInt32(file, &viewsize))
-            ReadInt32(file, &mouseadjustment);
-    }
-    if (file)
+    if (file) {
+        size = fread(data, 1, sizeof data, file);
         fclose(file);
+    }
+    bool loaded = size >= 2 && QD_ReadU16(data) == CONFIGSIGNATURE;
+
+    // Bindings index the key-state array and the button tables: a file
+    // with one outside them is taken for no file at all.
+    const int bindings = size > CONFIGBINDINGS ? (int)((size - CONFIGBINDINGS) / 4) : 0;
+    for (int i = 0; loaded && i < bindings && i < NUMBINDINGS; i++) {
+        int32_t low, high, value = QD_ReadS32(data + CONFIGBINDINGS + 4 * i);
+        Binding(i, &low, &high);
+        if (value < low || value > high)
+            loaded = false;
+    }
 
     if (loaded) {
-        CheckBindings();
+        // Of a file cut short, what it holds is taken; the sound modes it
+        // lacks are those of a missing file.
+        for (int i = 0; i < MaxScores && 2 + (i + 1) * sizeof(highscorestruct) <= size; i++)
+            GetScore(data + 2 + i * sizeof(highscorestruct), &Scores[i]);
+        if (size >= CONFIGMODES + 12) {
+            sd = (SDMode)QD_ReadS32(data + CONFIGMODES);
+            sm = (SMMode)QD_ReadS32(data + CONFIGMODES + 4);
+            sds = (SDSMode)QD_ReadS32(data + CONFIGMODES + 8);
+        } else
+            DefaultSoundModes(&sd, &sm, &sds);
+        if (size >= CONFIGMODES + 16) {
+            mouseenabled = data[CONFIGMODES + 12];
+            joystickenabled = data[CONFIGMODES + 13];
+        }
+        for (int i = 0; i < bindings && i < NUMBINDINGS; i++) {
+            int32_t low, high;
+            *Binding(i, &low, &high) = QD_ReadS32(data + CONFIGBINDINGS + 4 * i);
+        }
+        if (size >= CONFIGVIEWSIZE + 4)
+            viewsize = QD_ReadS32(data + CONFIGVIEWSIZE);
+        if (size >= CONFIGVIEWSIZE + 8)
+            mouseadjustment = QD_ReadS32(data + CONFIGVIEWSIZE + 4);
+
         if ((sd == fx_AdLib || sm == music_AdLib) && !AdLibPresent && !SoundBlasterPresent) {
             sd = fx_PC;
             sm = music_Off;
@@ -505,34 +491,65 @@ void ReadConfig(void)
     SD_SetDigiDevice(sds);
 }
 
-void WriteConfig(void)
+FILE *CreateReplacement(const char *name, char *tmpname, size_t size)
 {
-    // Not truncated: the layout always has the same size.
-    int handle = open(configname, O_CREAT | O_WRONLY, 0644);
+    if ((size_t)snprintf(tmpname, size, "%s.tmp", name) >= size)
+        return NULL;
+    // The new file keeps the old one's permissions; a first one gets 0644.
+    struct stat st;
+    mode_t mode = stat(name, &st) == 0 ? (st.st_mode & 07777) : 0644;
+    unlink(tmpname);
+    int handle = open(tmpname, O_CREAT | O_EXCL | O_WRONLY, mode);
     if (handle == -1)
-        return;
+        return NULL;
     FILE *file = fdopen(handle, "wb");
     if (!file) {
         close(handle);
-        return;
+        unlink(tmpname);
     }
-    uint8_t signature[2] = {(uint8_t)CONFIGSIGNATURE, (uint8_t)(CONFIGSIGNATURE >> 8)};
-    fwrite(signature, 1, 2, file);
+    return file;
+}
+
+bool ReplaceFile(FILE *file, bool written, const char *tmpname, const char *name)
+{
+    // Buffered writes fail only when flushed, so the close counts too.
+    written = fflush(file) == 0 && written && !ferror(file);
+    written = fclose(file) == 0 && written;
+    if (written && rename(tmpname, name) == 0)
+        return true;
+    unlink(tmpname);
+    return false;
+}
+
+void WriteConfig(void)
+{
+    uint8_t data[CONFIGSIZE];
+    uint8_t *p = data;
+    *p++ = (uint8_t)CONFIGSIGNATURE;
+    *p++ = (uint8_t)(CONFIGSIGNATURE >> 8);
     for (int i = 0; i < MaxScores; i++)
-        WriteScore(file, &Scores[i]);
-    WriteInt32(file, SoundMode);
-    WriteInt32(file, MusicMode);
-    WriteInt32(file, DigiMode);
-    uint8_t flags[4] = {mouseenabled, joystickenabled, 0, 0};
-    fwrite(flags, 1, 4, file);
-    WriteInt32(file, 0);
-    WriteInt32s(file, dirscan, 4);
-    WriteInt32s(file, buttonscan, NUMBUTTONS);
-    WriteInt32s(file, buttonmouse, 4);
-    WriteInt32s(file, buttonjoy, 32);
-    WriteInt32(file, viewsize);
-    WriteInt32(file, mouseadjustment);
-    fclose(file);
+        p = PutScore(p, &Scores[i]);
+    p = PutInt32(p, SoundMode);
+    p = PutInt32(p, MusicMode);
+    p = PutInt32(p, DigiMode);
+    *p++ = mouseenabled;
+    *p++ = joystickenabled;
+    *p++ = 0;
+    *p++ = 0;
+    p = PutInt32(p, 0);
+    for (int i = 0; i < NUMBINDINGS; i++) {
+        int32_t low, high;
+        p = PutInt32(p, *Binding(i, &low, &high));
+    }
+    p = PutInt32(p, viewsize);
+    p = PutInt32(p, mouseadjustment);
+
+    // Written beside the old file and renamed over it: a failed write keeps
+    // the old settings. Nothing is told to the player either way.
+    char tmpname[32];
+    FILE *file = CreateReplacement(configname, tmpname, sizeof tmpname);
+    if (file)
+        ReplaceFile(file, fwrite(data, 1, (size_t)(p - data), file) == (size_t)(p - data), tmpname, configname);
 }
 
 /*
@@ -1132,10 +1149,11 @@ void SetupWalls(void)
 
                                SAVED GAMES
 
-A saved game is outside input: every count, index, position and state
-number is checked before it is used. Damage the checksum sees still loads,
-with reduced equipment; anything that would point outside a table ends
-through Quit.
+A saved game is outside input. The whole file is read and every field
+checked against what the game itself can produce before the level in play
+is touched; a file that fails is refused and the running game goes on.
+Damage the checksum sees but no loaded value depends on still loads, with
+reduced equipment.
 
 =============================================================================
 */
@@ -1169,10 +1187,87 @@ void DiskFlopAnim(int x, int y)
     which ^= 1;
 }
 
+const char *loaderror;
+
+#if QD_SECOND_GAME
+constexpr int LASTSAVEMAP = 20;
+constexpr int LASTSAVEEPISODE = 0;
+constexpr int32_t LASTACTORCLASS = sparkobj;
+constexpr int32_t LASTITEMKIND = bo_specialitem;
+// The launchers' missiles are the fastest actors.
+constexpr int32_t MAXSAVESPEED = 0x2000;
+#else
+constexpr int LASTSAVEMAP = 9;
+constexpr int LASTSAVEEPISODE = 5;
+constexpr int32_t LASTACTORCLASS = rocketobj;
+constexpr int32_t LASTITEMKIND = bo_fullheal;
+// The morphed Vorlag's speed times the largest sighting factor.
+constexpr int32_t MAXSAVESPEED = 2560 * 5;
+#endif
+constexpr int32_t LASTPOSITION = (MAPSIZE << TILESHIFT) - 1;
+// LevelCompleted stores at most 99 minutes and a percentage of counters
+// that never go below 0 or past their 16 bits.
+constexpr int32_t MAXRATIO = INT16_MAX * 100;
+constexpr int32_t MAXRATIOTIME = 99 * 60;
+// A smoke puff starts with more tics than its state has.
+constexpr int16_t SPAWNTICS = 6;
+
+const saverangestruct saveranges[NUMSAVERANGES] = {
+    {"difficulty", 0, 3},
+    {"map number", 0, LASTSAVEMAP},
+    {"map number", 0, LASTSAVEEPISODE},
+    {"score", 0, INT32_MAX},
+    {"player status", 0, 9},
+    {"player status", 0, 100},
+    {"player status", 0, 99},
+    {"player status", 0, INT16_MAX},
+    {"weapon", wp_knife, NUMWEAPONS - 1},
+    {"player status", 0, 2},
+    {"attack frame", 0, 3},
+    {"attack frame", INT16_MIN, INT16_MAX},
+    {"attack frame", 0, 4},
+    {"level counters", 0, INT16_MAX},
+    {"level time", 0, MAXSAVETIMECOUNT},
+    {"kill position", 0, LASTPOSITION},
+    {"player status", 0, 1},
+    {"level results", 0, MAXRATIO},
+    {"level results", 0, MAXRATIOTIME},
+    {"actor activity", ac_no, ac_yes},
+    {"actor class", nothing, LASTACTORCLASS},
+    {"actor direction", east, nodir},
+    {"actor position", 0, LASTPOSITION},
+    {"actor position", 0, MAPSIZE - 1},
+    {"actor angle", 0, ANGLES - 1},
+    {"actor speed", 0, MAXSAVESPEED},
+    // Below 0: waiting at door -(distleft + 1).
+    {"actor distance", -MAXDOORS, TILEGLOBAL},
+    {"static object count", 0, MAXSTATS},
+    {"static object", -1, INT16_MAX},
+    {"static object", none_stat, LASTITEMKIND},
+    {"door", 0, 1},
+    {"door", 0, 5},
+    {"door", dr_open, dr_closing},
+    {"push-wall", 0, 255},
+    // A wall code, with or without the mark of a door frame.
+    {"push-wall", 1, BIT_WALL | 63},
+    {"push-wall", 0, MAPSIZE - 1},
+    {"push-wall", 0, 3},
+    {"push-wall", 0, 63},
+};
+
 namespace {
 
 constexpr int SAVE_LRSIZE = 16;
 constexpr int SAVE_ENDMARK = -1;
+constexpr int SAVE_PWALLSIZE = 10;
+constexpr int SAVE_TAILSIZE = 8;
+// Everything after the actors.
+constexpr int SAVE_RESTSIZE = 2 + MAXSTATS * STATSTRUCT_FILESIZE + MAXDOORS * 2 +
+                              MAXDOORS * DOOROBJSTRUCT_FILESIZE + SAVE_PWALLSIZE + SAVE_TAILSIZE;
+constexpr int SAVE_HEADSIZE = GAMESTATE_FILESIZE + LRpack * SAVE_LRSIZE + MAPAREA + MAPAREA * 2 +
+                              NUMAREAS * NUMAREAS + NUMAREAS;
+// The largest file: every actor record in use, the end record after them.
+constexpr int SAVE_MAXSIZE = SAVE_HEADSIZE + (MAXACTORS + 1) * OBJSTRUCT_FILESIZE + SAVE_RESTSIZE;
 
 void PutU16(byte *p, uint32_t v) { p[0] = (byte)v; p[1] = (byte)(v >> 8); }
 void PutU32(byte *p, uint32_t v)
@@ -1180,35 +1275,27 @@ void PutU32(byte *p, uint32_t v)
     p[0] = (byte)v; p[1] = (byte)(v >> 8); p[2] = (byte)(v >> 16); p[3] = (byte)(v >> 24);
 }
 
-[[noreturn]] void BadSave(const char *what)
+bool InRange(saverange_t range, int32_t value)
 {
-    Quit("LoadTheGame: The saved game is damaged (%s)!", what);
+    if (value >= saveranges[range].low && value <= saveranges[range].high)
+        return true;
+    if (!loaderror)
+        loaderror = saveranges[range].name;
+    return false;
 }
 
-void SaveBlock(FILE *file, const byte *data, unsigned size, int32_t *checksum)
+bool Refuse(const char *what)
 {
-    fwrite(data, 1, size, file);
+    if (!loaderror)
+        loaderror = what;
+    return false;
+}
+
+bool SaveBlock(FILE *file, const byte *data, unsigned size, int32_t *checksum)
+{
     if (checksum)
         *checksum = DoChecksum(data, size, *checksum);
-}
-
-void LoadBlock(FILE *file, byte *data, unsigned size, int32_t *checksum)
-{
-    if (fread(data, 1, size, file) != size)
-        BadSave("file cut short");
-    if (checksum)
-        *checksum = DoChecksum(data, size, *checksum);
-}
-
-// States are kept as the state table's save numbers, never as addresses.
-int32_t StateToNumber(const statestruct *state, bool isplayer)
-{
-    return StateToSaveNumber(state, isplayer);
-}
-
-statestruct *NumberToState(int32_t number, bool isplayer)
-{
-    return SaveNumberToState(number, isplayer);
+    return fwrite(data, 1, size, file) == size;
 }
 
 void PackActor(const objstruct *ob, byte *p, bool isplayer)
@@ -1217,7 +1304,7 @@ void PackActor(const objstruct *ob, byte *p, bool isplayer)
     PutU32(p + 0, (uint32_t)ob->activity);
     PutU16(p + 4, (uint16_t)ob->ticsleft);
     PutU32(p + 6, (uint32_t)ob->actorclass);
-    PutU32(p + 10, (uint32_t)StateToNumber(ob->state, isplayer));
+    PutU32(p + 10, (uint32_t)StateToSaveNumber(ob->state, isplayer));
     PutU32(p + 14, ob->flags);
     PutU32(p + 18, (uint32_t)ob->distleft);
     PutU32(p + 22, (uint32_t)ob->dir);
@@ -1239,55 +1326,51 @@ void PackActor(const objstruct *ob, byte *p, bool isplayer)
     // The list links (65, 69) mean nothing in the file.
 }
 
-#if QD_SECOND_GAME
-constexpr int32_t LASTACTORCLASS = sparkobj;
-#else
-constexpr int32_t LASTACTORCLASS = rocketobj;
-#endif
-
-// Everything but the list links, checked before any of it lands.
+// Every field but the list links; the state is NULL when the number names none.
 void UnpackActor(const byte *p, objstruct *ob, bool isplayer)
 {
-    int32_t actorclass = QD_ReadS32(p + 6);
-    if (actorclass < 0 || actorclass > LASTACTORCLASS)
-        BadSave("actor class");
-    statestruct *state = NumberToState(QD_ReadS32(p + 10), isplayer);
-    if (!state)
-        BadSave("actor state");
-    int32_t dir = QD_ReadS32(p + 22);
-    if (dir < east || dir > nodir)
-        BadSave("actor direction");
-    int32_t x = QD_ReadS32(p + 26), y = QD_ReadS32(p + 30);
-    uint16_t cellx = QD_ReadU16(p + 34), celly = QD_ReadU16(p + 36);
-    if (x < 0 || y < 0 || (x >> TILESHIFT) >= MAPSIZE || (y >> TILESHIFT) >= MAPSIZE ||
-        cellx >= MAPSIZE || celly >= MAPSIZE)
-        BadSave("actor position");
-    int16_t angle = QD_ReadS16(p + 51);
-    if (angle < 0 || angle >= ANGLES)
-        BadSave("actor angle");
-
     ob->activity = QD_ReadS32(p + 0);
     ob->ticsleft = QD_ReadS16(p + 4);
-    ob->actorclass = actorclass;
-    ob->state = state;
+    ob->actorclass = QD_ReadS32(p + 6);
+    ob->state = SaveNumberToState(QD_ReadS32(p + 10), isplayer);
     ob->flags = QD_ReadU32(p + 14);
     ob->distleft = QD_ReadS32(p + 18);
-    ob->dir = dir;
-    ob->x = x;
-    ob->y = y;
-    ob->cellx = cellx;
-    ob->celly = celly;
+    ob->dir = QD_ReadS32(p + 22);
+    ob->x = QD_ReadS32(p + 26);
+    ob->y = QD_ReadS32(p + 30);
+    ob->cellx = QD_ReadU16(p + 34);
+    ob->celly = QD_ReadU16(p + 36);
     ob->area = p[38];
     ob->projx = QD_ReadS16(p + 39);
     ob->projheight = QD_ReadU16(p + 41);
     ob->viewdepth = QD_ReadS32(p + 43);
     ob->viewlateral = QD_ReadS32(p + 47);
-    ob->angle = angle;
+    ob->angle = QD_ReadS16(p + 51);
     ob->hitpoints = QD_ReadS16(p + 53);
     ob->speed = QD_ReadS32(p + 55);
     ob->scratch1 = QD_ReadS16(p + 59);
     ob->scratch2 = QD_ReadS16(p + 61);
     ob->outofsight = QD_ReadS16(p + 63);
+}
+
+// ndoors: the doors of the saved game's level.
+bool CheckActor(const objstruct *ob, bool isplayer, int ndoors)
+{
+    if (!ob->state)
+        return Refuse("actor state");
+    // The player's states never run out: a count would step to no state.
+    if (isplayer ? ob->actorclass != playerobj || ob->ticsleft != 0
+                 : ob->actorclass == playerobj || ob->ticsleft < 0 ||
+                       ob->ticsleft > (ob->state->tictime > SPAWNTICS ? ob->state->tictime : SPAWNTICS))
+        return Refuse(isplayer ? "player state" : "actor state");
+    if (!InRange(sv_activity, ob->activity) || !InRange(sv_actorclass, ob->actorclass) ||
+        !InRange(sv_dir, ob->dir) || !InRange(sv_position, ob->x) || !InRange(sv_position, ob->y) ||
+        !InRange(sv_cell, ob->cellx) || !InRange(sv_cell, ob->celly) || !InRange(sv_angle, ob->angle) ||
+        !InRange(sv_speed, ob->speed) || !InRange(sv_distleft, ob->distleft))
+        return false;
+    if (ob->distleft < 0 && -(ob->distleft + 1) >= ndoors)
+        return Refuse("actor distance");
+    return true;
 }
 
 void PackStatic(const statstruct *st, byte *p)
@@ -1306,20 +1389,26 @@ void PackStatic(const statstruct *st, byte *p)
     p[12] = st->itemkind;
 }
 
-void UnpackStatic(const byte *p, statstruct *st, bool inuse)
+// A record in use must lie on its own tile; one beyond the count is never
+// walked, and only its spot is kept harmless.
+bool UnpackStatic(const byte *p, statstruct *st, bool inuse)
 {
     int32_t dist = QD_ReadS32(p + 4);
-    if (p[0] >= MAPSIZE || p[1] >= MAPSIZE || dist < 0 || dist >= MAPAREA) {
-        if (inuse)
-            BadSave("static object");
-        dist = 0;   // beyond the count: never walked, but kept harmless
-    }
     st->cellx = p[0];
     st->celly = p[1];
     st->shape = QD_ReadS16(p + 2);
-    st->spot = &spotvis[0][0] + dist;
     st->flags = QD_ReadU32(p + 8);
     st->itemkind = p[12];
+    bool ok = true;
+    if (inuse)
+        ok = InRange(sv_statshape, st->shape) && InRange(sv_itemkind, st->itemkind) &&
+             (st->cellx < MAPSIZE && st->celly < MAPSIZE && dist == st->cellx * MAPSIZE + st->celly
+                  ? true
+                  : Refuse("static object"));
+    if (!ok || dist < 0 || dist >= MAPAREA)
+        dist = 0;
+    st->spot = &spotvis[0][0] + dist;
+    return ok;
 }
 
 void PackDoor(const doorobjstruct *d, byte *p)
@@ -1335,52 +1424,35 @@ void PackDoor(const doorobjstruct *d, byte *p)
 
 void UnpackDoor(const byte *p, doorobjstruct *d)
 {
-    int32_t phase = QD_ReadS32(p + 4);
-    if (p[0] >= MAPSIZE || p[1] >= MAPSIZE || p[2] > 1 || p[3] > 5 || phase < dr_open ||
-        phase > dr_closing)
-        BadSave("door");
     d->cellx = p[0];
     d->celly = p[1];
     d->vertical = p[2];
     d->lock = p[3];
-    d->phase = phase;
+    d->phase = QD_ReadS32(p + 4);
     d->ticsopen = QD_ReadS16(p + 8);
 }
 
-#if QD_SECOND_GAME
-constexpr int LASTSAVEMAP = 20;
-#else
-constexpr int LASTSAVEMAP = 9;
-#endif
-
-// The fields of the game state that pick a map, a table entry or a picture.
-void CheckGameState(const gamestatestruct &gs)
+bool CheckGameState(const gamestatestruct &gs)
 {
-    int16_t difficulty = gs.difficulty, mapon = gs.mapon, episode = gs.episode;
+    if (!InRange(sv_difficulty, gs.difficulty) || !InRange(sv_mapon, gs.mapon) ||
+        !InRange(sv_episode, gs.episode))
+        return false;
+    const int mapnum = gs.episode * 10 + gs.mapon;
+    if (mapnum >= NUMMAPS || !mapheaderseg[mapnum])
+        return Refuse("map number");
+    int32_t oldscore = gs.oldscore, score = gs.score, nextextra = gs.nextextra;
     int32_t best = gs.bestweapon, weapon = gs.weapon, chosen = gs.chosenweapon;
-    int16_t health = gs.health, faceframe = gs.faceframe, attackframe = gs.attackframe;
-    int16_t weaponframe = gs.weaponframe;
-    if (difficulty < 0 || difficulty > 3)
-        BadSave("difficulty");
-    if (mapon < 0 || mapon > LASTSAVEMAP || episode < 0 || episode > (QD_SECOND_GAME ? 0 : 5) ||
-        episode * 10 + mapon >= NUMMAPS)
-        BadSave("map number");
-    if (best < wp_knife || best >= NUMWEAPONS || weapon < wp_knife || weapon >= NUMWEAPONS ||
-        chosen < wp_knife || chosen >= NUMWEAPONS)
-        BadSave("weapon");
-    if (health < 0 || health > 100 || faceframe < 0 || faceframe > 2 || attackframe < 0 ||
-        attackframe >= (int)(sizeof(attackinfo[0]) / sizeof(attackinfo[0][0])) || weaponframe < 0 || weaponframe > 4)
-        BadSave("player status");
-    // The death camera puts the player there.
-    int32_t killx = gs.killx, killy = gs.killy;
-    if (killx < 0 || killy < 0 || (killx >> TILESHIFT) >= MAPSIZE || (killy >> TILESHIFT) >= MAPSIZE)
-        BadSave("kill position");
-}
-
-void SaveGameState(byte *p)
-{
-    memset(p, 0, GAMESTATE_FILESIZE);
-    memcpy(p, &gamestate, 71);
+    int32_t timecount = gs.TimeCount, killx = gs.killx, killy = gs.killy;
+    return InRange(sv_score, oldscore) && InRange(sv_score, score) && InRange(sv_score, nextextra) &&
+           InRange(sv_lives, gs.lives) && InRange(sv_health, gs.health) && InRange(sv_ammo, gs.ammo) &&
+           InRange(sv_keys, gs.keys) && InRange(sv_weapon, best) && InRange(sv_weapon, weapon) &&
+           InRange(sv_weapon, chosen) && InRange(sv_faceframe, gs.faceframe) &&
+           InRange(sv_attackframe, gs.attackframe) && InRange(sv_attackcount, gs.attackcount) &&
+           InRange(sv_weaponframe, gs.weaponframe) && InRange(sv_counter, gs.secretcount) &&
+           InRange(sv_counter, gs.treasurecount) && InRange(sv_counter, gs.killcount) &&
+           InRange(sv_counter, gs.secrettotal) && InRange(sv_counter, gs.treasuretotal) &&
+           InRange(sv_counter, gs.killtotal) && InRange(sv_timecount, timecount) &&
+           InRange(sv_killpos, killx) && InRange(sv_killpos, killy) && InRange(sv_victoryflag, gs.victoryflag);
 }
 
 void CorruptedMessage(void)
@@ -1389,16 +1461,231 @@ void CorruptedMessage(void)
             "But I'll let you go on and\nplay anyway....");
 }
 
+/*
+---------------------------------------------------------------------------
+The file as read: where each block lies, and the checksum over its blocks.
+---------------------------------------------------------------------------
+*/
+
+struct savefile_t {
+    const byte *gamestate, *ratios, *tiles, *actormap, *areas, *player, *actors, *statcount, *statics,
+        *doorpos, *doors, *pwall, *tail;
+    int numactors;   // records between the player and the end record
+    int32_t checksum;
+};
+
+byte savebuffer[SAVE_MAXSIZE];
+
+bool LocateBlocks(const byte *data, size_t size, savefile_t *f)
+{
+    if (size < (size_t)SAVE_HEADSIZE + OBJSTRUCT_FILESIZE)
+        return Refuse("file cut short");
+    f->gamestate = data;
+    f->ratios = f->gamestate + GAMESTATE_FILESIZE;
+    f->tiles = f->ratios + LRpack * SAVE_LRSIZE;
+    f->actormap = f->tiles + MAPAREA;
+    f->areas = f->actormap + MAPAREA * 2;
+    f->player = f->areas + NUMAREAS * NUMAREAS + NUMAREAS;
+    f->actors = f->player + OBJSTRUCT_FILESIZE;
+    const byte *end = data + size;
+    const byte *rec = f->actors;
+    f->numactors = 0;
+    for (;;) {
+        if (end - rec < OBJSTRUCT_FILESIZE)
+            return Refuse("file cut short");
+        if (QD_ReadS32(rec) == SAVE_ENDMARK)
+            break;
+        if (++f->numactors >= MAXACTORS)
+            return Refuse("too many actors");
+        rec += OBJSTRUCT_FILESIZE;
+    }
+    f->statcount = rec + OBJSTRUCT_FILESIZE;
+    if (end - f->statcount < SAVE_RESTSIZE)
+        return Refuse("file cut short");
+    f->statics = f->statcount + 2;
+    f->doorpos = f->statics + MAXSTATS * STATSTRUCT_FILESIZE;
+    f->doors = f->doorpos + MAXDOORS * 2;
+    f->pwall = f->doors + MAXDOORS * DOOROBJSTRUCT_FILESIZE;
+    f->tail = f->pwall + SAVE_PWALLSIZE;
+
+    // Each block by itself, as SaveTheGame adds them.
+    int32_t sum = 0;
+    sum = DoChecksum(f->gamestate, GAMESTATE_FILESIZE, sum);
+    sum = DoChecksum(f->ratios, LRpack * SAVE_LRSIZE, sum);
+    sum = DoChecksum(f->tiles, MAPAREA, sum);
+    for (int i = 0; i < MAPAREA; i++)
+        sum = DoChecksum(f->actormap + 2 * i, 2, sum);
+    sum = DoChecksum(f->statcount, 2, sum);
+    for (int i = 0; i < MAXSTATS; i++)
+        sum = DoChecksum(f->statics + i * STATSTRUCT_FILESIZE, STATSTRUCT_FILESIZE, sum);
+    sum = DoChecksum(f->doorpos, MAXDOORS * 2, sum);
+    sum = DoChecksum(f->doors, MAXDOORS * DOOROBJSTRUCT_FILESIZE, sum);
+    static const int pwallfields[] = {2, 1, 2, 2, 1, 2};
+    const byte *p = f->pwall;
+    for (int n : pwallfields) {
+        sum = DoChecksum(p, (unsigned)n, sum);
+        p += n;
+    }
+    f->checksum = sum;
+    return true;
+}
+
+struct pwallfile_t {
+    uint16_t state;
+    byte tile;
+    uint16_t x, y;
+    byte dir;
+    uint16_t pos;
+};
+
+pwallfile_t ReadPWall(const byte *p)
+{
+    pwallfile_t w;
+    w.state = QD_ReadU16(p);
+    w.tile = p[2];
+    w.x = QD_ReadU16(p + 3);
+    w.y = QD_ReadU16(p + 5);
+    w.dir = p[7];
+    w.pos = QD_ReadU16(p + 8);
+    return w;
+}
+
+// The doors of a level, in the order SetupGameLevel numbers them, from its
+// map; the level in play gets its planes back.
+int LevelDoors(int mapnum, byte (*cells)[2])
+{
+    static word keep[MAPPLANES][MAPAREA];
+    const int keepmapon = mapon;
+    for (int p = 0; p < MAPPLANES; p++)
+        memcpy(keep[p], mapsegs[p], MAPPLANEBYTES);
+    CA_CacheMap(mapnum);
+    int n = 0;
+    for (int y = 0; y < MAPSIZE; y++) {
+        for (int x = 0; x < MAPSIZE; x++) {
+            word code = mapsegs[0][(y << MAPSHIFT) + x];
+            if (code < FIRSTDOORTILE || code > LASTDOORTILE)
+                continue;
+            if (n < MAXDOORS) {
+                cells[n][0] = (byte)x;
+                cells[n][1] = (byte)y;
+            }
+            n++;
+        }
+    }
+    for (int p = 0; p < MAPPLANES; p++)
+        memcpy(mapsegs[p], keep[p], MAPPLANEBYTES);
+    mapon = keepmapon;
+    return n;
+}
+
+objstruct loadactors[MAXACTORS];
+
+// Everything a loaded value depends on, with nothing of the running game
+// changed.
+bool CheckSave(const savefile_t &f)
+{
+    gamestatestruct gs;
+    memset(&gs, 0, sizeof(gs));
+    memcpy(&gs, f.gamestate, 71);
+    if (!CheckGameState(gs))
+        return false;
+
+    for (int i = 0; i < LRpack; i++) {
+        const byte *r = f.ratios + i * SAVE_LRSIZE;
+        if (!InRange(sv_ratio, QD_ReadS32(r)) || !InRange(sv_ratio, QD_ReadS32(r + 4)) ||
+            !InRange(sv_ratio, QD_ReadS32(r + 8)) || !InRange(sv_ratiotime, QD_ReadS32(r + 12)))
+            return false;
+    }
+
+    byte doorcells[MAXDOORS][2];
+    const int ndoors = LevelDoors(gs.episode * 10 + gs.mapon, doorcells);
+    if (ndoors > MAXDOORS)
+        return Refuse("map number");
+
+    // Only a moving push-wall is drawn from its fields.
+    const pwallfile_t pw = ReadPWall(f.pwall);
+    int markx[2] = {-1, -1}, marky[2] = {-1, -1};
+    if (pw.state) {
+        if (!InRange(sv_pwallstate, pw.state) || !InRange(sv_pwalltile, pw.tile) ||
+            !InRange(sv_pwallcell, pw.x) || !InRange(sv_pwallcell, pw.y) || !InRange(sv_pwalldir, pw.dir) ||
+            !InRange(sv_pwallpos, pw.pos))
+            return Refuse("push-wall");
+        if (pw.tile == PWALLTILE_MARK)
+            return Refuse("push-wall");
+        markx[0] = pw.x;
+        marky[0] = pw.y;
+        markx[1] = pw.x + dirs[pw.dir][0];
+        marky[1] = pw.y + dirs[pw.dir][1];
+    }
+
+    // Tiles: wall codes (with or without a door frame's mark), a door on its
+    // own cell, the moving push-wall's two marks.
+    for (int x = 0; x < MAPSIZE; x++) {
+        for (int y = 0; y < MAPSIZE; y++) {
+            byte tile = f.tiles[x * MAPSIZE + y];
+            if (tile == PWALLTILE_MARK) {
+                if (!((x == markx[0] && y == marky[0]) || (x == markx[1] && y == marky[1])))
+                    return Refuse("push-wall");
+            } else if (tile & BIT_DOOR) {
+                int door = tile & ~BIT_DOOR;
+                if (door >= ndoors || doorcells[door][0] != x || doorcells[door][1] != y)
+                    return Refuse("door");
+            }
+        }
+    }
+
+    // Every door of the level, on its cell; slots beyond them are never used.
+    for (int i = 0; i < ndoors; i++) {
+        doorobjstruct d;
+        UnpackDoor(f.doors + i * DOOROBJSTRUCT_FILESIZE, &d);
+        int32_t phase = d.phase;
+        if (!InRange(sv_doorvertical, d.vertical) || !InRange(sv_doorlock, d.lock) ||
+            !InRange(sv_doorphase, phase))
+            return false;
+        if (d.cellx != doorcells[i][0] || d.celly != doorcells[i][1] ||
+            f.tiles[d.cellx * MAPSIZE + d.celly] != (BIT_DOOR | i))
+            return Refuse("door");
+    }
+
+    UnpackActor(f.player, &loadactors[0], true);
+    if (!CheckActor(&loadactors[0], true, ndoors))
+        return false;
+    for (int i = 1; i <= f.numactors; i++) {
+        UnpackActor(f.actors + (i - 1) * OBJSTRUCT_FILESIZE, &loadactors[i], false);
+        if (!CheckActor(&loadactors[i], false, ndoors))
+            return false;
+    }
+
+    // Codes below 256, or an actor record; never the player.
+    for (int i = 0; i < MAPAREA; i++) {
+        uint16_t w = QD_ReadU16(f.actormap + 2 * i);
+        if (w & 0x8000 ? (w & 0x7FFF) == 0 || (w & 0x7FFF) >= MAXACTORS : w > 0xFF)
+            return Refuse("actor reference");
+    }
+
+    const uint16_t count = QD_ReadU16(f.statcount);
+    if (!InRange(sv_statcount, count))
+        return false;
+    for (int i = 0; i < count; i++) {
+        statstruct st;
+        if (!UnpackStatic(f.statics + i * STATSTRUCT_FILESIZE, &st, true))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SaveTheGame(FILE *file, int x, int y)
 {
     int32_t checksum = 0;
+    bool ok = true;
     byte buf[OBJSTRUCT_FILESIZE > GAMESTATE_FILESIZE ? OBJSTRUCT_FILESIZE : GAMESTATE_FILESIZE];
 
     DiskFlopAnim(x, y);
-    SaveGameState(buf);
-    SaveBlock(file, buf, GAMESTATE_FILESIZE, &checksum);
+    memset(buf, 0, GAMESTATE_FILESIZE);
+    memcpy(buf, &gamestate, 71);
+    ok &= SaveBlock(file, buf, GAMESTATE_FILESIZE, &checksum);
 
     DiskFlopAnim(x, y);
     {
@@ -1409,11 +1696,11 @@ bool SaveTheGame(FILE *file, int x, int y)
             PutU32(lr + i * 16 + 8, (uint32_t)LevelRatios[i].treasure);
             PutU32(lr + i * 16 + 12, (uint32_t)LevelRatios[i].time);
         }
-        SaveBlock(file, lr, sizeof(lr), &checksum);
+        ok &= SaveBlock(file, lr, sizeof(lr), &checksum);
     }
 
     DiskFlopAnim(x, y);
-    SaveBlock(file, &tilemap[0][0], MAPAREA, &checksum);
+    ok &= SaveBlock(file, &tilemap[0][0], MAPAREA, &checksum);
 
     DiskFlopAnim(x, y);
     for (int i = 0; i < MAPSIZE; i++) {
@@ -1426,39 +1713,39 @@ bool SaveTheGame(FILE *file, int x, int y)
                 w = (uint16_t)entry;
             byte b[2];
             PutU16(b, w);
-            SaveBlock(file, b, 2, &checksum);
+            ok &= SaveBlock(file, b, 2, &checksum);
         }
     }
 
-    SaveBlock(file, &areaconnect[0][0], sizeof(areaconnect), NULL);
-    SaveBlock(file, areabyplayer, sizeof(areabyplayer), NULL);
+    ok &= SaveBlock(file, &areaconnect[0][0], sizeof(areaconnect), NULL);
+    ok &= SaveBlock(file, areabyplayer, sizeof(areabyplayer), NULL);
 
     DiskFlopAnim(x, y);
     PackActor(player, buf, true);
-    SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+    ok &= SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
 
     DiskFlopAnim(x, y);
     for (objstruct *ob = player->next; ob; ob = ob->next) {
         PackActor(ob, buf, false);
-        SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+        ok &= SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
     }
 
     DiskFlopAnim(x, y);
     memset(buf, 0, OBJSTRUCT_FILESIZE);
     PutU32(buf, (uint32_t)SAVE_ENDMARK);
-    SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+    ok &= SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
 
     DiskFlopAnim(x, y);
     {
         byte b[2];
         PutU16(b, (uint16_t)(laststatobj - statobjlist));
-        SaveBlock(file, b, 2, &checksum);
+        ok &= SaveBlock(file, b, 2, &checksum);
     }
 
     DiskFlopAnim(x, y);
     for (int i = 0; i < MAXSTATS; i++) {
         PackStatic(&statobjlist[i], buf);
-        SaveBlock(file, buf, STATSTRUCT_FILESIZE, &checksum);
+        ok &= SaveBlock(file, buf, STATSTRUCT_FILESIZE, &checksum);
     }
 
     DiskFlopAnim(x, y);
@@ -1466,7 +1753,7 @@ bool SaveTheGame(FILE *file, int x, int y)
         byte dp[MAXDOORS * 2];
         for (int i = 0; i < MAXDOORS; i++)
             PutU16(dp + i * 2, doorposition[i]);
-        SaveBlock(file, dp, sizeof(dp), &checksum);
+        ok &= SaveBlock(file, dp, sizeof(dp), &checksum);
     }
 
     DiskFlopAnim(x, y);
@@ -1474,163 +1761,107 @@ bool SaveTheGame(FILE *file, int x, int y)
         byte doors[MAXDOORS * DOOROBJSTRUCT_FILESIZE];
         for (int i = 0; i < MAXDOORS; i++)
             PackDoor(&doorobjlist[i], doors + i * DOOROBJSTRUCT_FILESIZE);
-        SaveBlock(file, doors, sizeof(doors), &checksum);
+        ok &= SaveBlock(file, doors, sizeof(doors), &checksum);
     }
 
     DiskFlopAnim(x, y);
     {
         byte b[4];
         PutU16(b, pwallstate);
-        SaveBlock(file, b, 2, &checksum);
-        SaveBlock(file, &pwalltile, 1, &checksum);
+        ok &= SaveBlock(file, b, 2, &checksum);
+        ok &= SaveBlock(file, &pwalltile, 1, &checksum);
         PutU16(b, pwallx);
-        SaveBlock(file, b, 2, &checksum);
+        ok &= SaveBlock(file, b, 2, &checksum);
         PutU16(b, pwally);
-        SaveBlock(file, b, 2, &checksum);
-        SaveBlock(file, &pwalldir, 1, &checksum);
+        ok &= SaveBlock(file, b, 2, &checksum);
+        ok &= SaveBlock(file, &pwalldir, 1, &checksum);
         PutU16(b, pwallpos);
-        SaveBlock(file, b, 2, &checksum);
+        ok &= SaveBlock(file, b, 2, &checksum);
 
         PutU32(b, (uint32_t)checksum);
-        SaveBlock(file, b, 4, NULL);
+        ok &= SaveBlock(file, b, 4, NULL);
         PutU32(b, (uint32_t)lastgamemusicoffset);
-        SaveBlock(file, b, 4, NULL);
+        ok &= SaveBlock(file, b, 4, NULL);
     }
-    return true;
+    return ok && !ferror(file);
 }
 
 bool LoadTheGame(FILE *file, int x, int y)
 {
-    int32_t checksum = 0;
-    byte buf[OBJSTRUCT_FILESIZE > GAMESTATE_FILESIZE ? OBJSTRUCT_FILESIZE : GAMESTATE_FILESIZE];
+    loaderror = NULL;
+    size_t size = 0, got;
+    while (size < sizeof savebuffer && (got = fread(savebuffer + size, 1, sizeof savebuffer - size, file)) > 0)
+        size += got;
+    savefile_t f;
+    if (!LocateBlocks(savebuffer, size, &f) || !CheckSave(f))
+        return false;
+
+    // Checked: from here on the level is replaced.
+    DiskFlopAnim(x, y);
+    memcpy(&gamestate, f.gamestate, 71);
 
     DiskFlopAnim(x, y);
-    {
-        gamestatestruct gs;
-        memset(&gs, 0, sizeof(gs));
-        LoadBlock(file, buf, GAMESTATE_FILESIZE, &checksum);
-        memcpy(&gs, buf, 71);
-        CheckGameState(gs);
-        gamestate = gs;
-    }
-
-    DiskFlopAnim(x, y);
-    {
-        byte lr[LRpack * SAVE_LRSIZE];
-        LoadBlock(file, lr, sizeof(lr), &checksum);
-        for (int i = 0; i < LRpack; i++) {
-            LevelRatios[i].kill = QD_ReadS32(lr + i * 16 + 0);
-            LevelRatios[i].secret = QD_ReadS32(lr + i * 16 + 4);
-            LevelRatios[i].treasure = QD_ReadS32(lr + i * 16 + 8);
-            LevelRatios[i].time = QD_ReadS32(lr + i * 16 + 12);
-        }
+    for (int i = 0; i < LRpack; i++) {
+        const byte *r = f.ratios + i * SAVE_LRSIZE;
+        LevelRatios[i].kill = QD_ReadS32(r);
+        LevelRatios[i].secret = QD_ReadS32(r + 4);
+        LevelRatios[i].treasure = QD_ReadS32(r + 8);
+        LevelRatios[i].time = QD_ReadS32(r + 12);
     }
 
     DiskFlopAnim(x, y);
     SetupGameLevel();
 
     DiskFlopAnim(x, y);
-    LoadBlock(file, &tilemap[0][0], MAPAREA, &checksum);
+    memcpy(&tilemap[0][0], f.tiles, MAPAREA);
 
     DiskFlopAnim(x, y);
     for (int i = 0; i < MAPSIZE; i++) {
         for (int j = 0; j < MAPSIZE; j++) {
-            byte b[2];
-            LoadBlock(file, b, 2, &checksum);
-            uint16_t w = QD_ReadU16(b);
-            if (w & 0x8000) {
-                if ((w & 0x7FFF) >= MAXACTORS)
-                    BadSave("actor reference");
-                actorat[i][j] = (uintptr_t)&objlist[w & 0x7FFF];
-            } else {
-                actorat[i][j] = w;
-            }
+            uint16_t w = QD_ReadU16(f.actormap + 2 * (i * MAPSIZE + j));
+            actorat[i][j] = w & 0x8000 ? (uintptr_t)&objlist[w & 0x7FFF] : w;
         }
     }
 
-    LoadBlock(file, &areaconnect[0][0], sizeof(areaconnect), NULL);
-    LoadBlock(file, areabyplayer, sizeof(areabyplayer), NULL);
+    memcpy(&areaconnect[0][0], f.areas, NUMAREAS * NUMAREAS);
+    memcpy(areabyplayer, f.areas + NUMAREAS * NUMAREAS, NUMAREAS);
 
     InitActorList();
     DiskFlopAnim(x, y);
-    LoadBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
-    UnpackActor(buf, player, true);
-
-    for (;;) {
-        DiskFlopAnim(x, y);
-        LoadBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
-        if (QD_ReadS32(buf) == SAVE_ENDMARK)
-            break;
-        if (!objfreelist)
-            BadSave("too many actors");
-        objstruct *ob = GetNewActor();
-        UnpackActor(buf, ob, false);
+    for (int i = 0; i <= f.numactors; i++) {
+        if (i)
+            DiskFlopAnim(x, y);
+        objstruct *ob = i ? GetNewActor() : player;
+        objstruct *next = ob->next, *prev = ob->prev;
+        *ob = loadactors[i];
+        ob->next = next;
+        ob->prev = prev;
     }
-
-    // Every actor reference must name an actor that was just loaded.
-    for (int i = 0; i < MAPSIZE; i++) {
-        for (int j = 0; j < MAPSIZE; j++) {
-            uintptr_t entry = actorat[i][j];
-            if (IsActorEntry(entry) && (objstruct *)entry > lastobj)
-                BadSave("actor reference");
-        }
-    }
+    DiskFlopAnim(x, y);   // the end record
 
     DiskFlopAnim(x, y);
-    {
-        byte b[2];
-        LoadBlock(file, b, 2, &checksum);
-        uint16_t count = QD_ReadU16(b);
-        if (count > MAXSTATS)
-            BadSave("static object count");
-        laststatobj = statobjlist + count;
-
-        DiskFlopAnim(x, y);
-        for (int i = 0; i < MAXSTATS; i++) {
-            LoadBlock(file, buf, STATSTRUCT_FILESIZE, &checksum);
-            UnpackStatic(buf, &statobjlist[i], i < count);
-        }
-    }
+    const uint16_t count = QD_ReadU16(f.statcount);
+    laststatobj = statobjlist + count;
+    DiskFlopAnim(x, y);
+    for (int i = 0; i < MAXSTATS; i++)
+        UnpackStatic(f.statics + i * STATSTRUCT_FILESIZE, &statobjlist[i], i < count);
 
     DiskFlopAnim(x, y);
-    {
-        byte dp[MAXDOORS * 2];
-        LoadBlock(file, dp, sizeof(dp), &checksum);
-        for (int i = 0; i < MAXDOORS; i++)
-            doorposition[i] = QD_ReadU16(dp + i * 2);
-    }
+    for (int i = 0; i < MAXDOORS; i++)
+        doorposition[i] = QD_ReadU16(f.doorpos + i * 2);
 
     DiskFlopAnim(x, y);
-    {
-        byte doors[MAXDOORS * DOOROBJSTRUCT_FILESIZE];
-        LoadBlock(file, doors, sizeof(doors), &checksum);
-        for (int i = 0; i < MAXDOORS; i++)
-            UnpackDoor(doors + i * DOOROBJSTRUCT_FILESIZE, &doorobjlist[i]);
-    }
+    for (int i = 0; i < MAXDOORS; i++)
+        UnpackDoor(f.doors + i * DOOROBJSTRUCT_FILESIZE, &doorobjlist[i]);
 
     DiskFlopAnim(x, y);
-    {
-        byte b[4];
-        byte tile, dir;
-        LoadBlock(file, b, 2, &checksum);
-        uint16_t state = QD_ReadU16(b);
-        LoadBlock(file, &tile, 1, &checksum);
-        LoadBlock(file, b, 2, &checksum);
-        uint16_t px = QD_ReadU16(b);
-        LoadBlock(file, b, 2, &checksum);
-        uint16_t py = QD_ReadU16(b);
-        LoadBlock(file, &dir, 1, &checksum);
-        LoadBlock(file, b, 2, &checksum);
-        uint16_t pos = QD_ReadU16(b);
-        if (px >= MAPSIZE || py >= MAPSIZE || dir > 3 || pos > 63)
-            BadSave("push-wall");
-        pwallstate = state;
-        pwalltile = tile;
-        pwallx = px;
-        pwally = py;
-        pwalldir = dir;
-        pwallpos = pos;
-    }
+    const pwallfile_t pw = ReadPWall(f.pwall);
+    pwallstate = pw.state;
+    pwalltile = pw.tile;
+    pwallx = pw.x;
+    pwally = pw.y;
+    pwalldir = pw.dir;
+    pwallpos = pw.pos;
 
     // A push-wall that moved left its plane-1 mark behind; give the tile a
     // neighbour's floor so it cannot be pushed again.
@@ -1659,15 +1890,12 @@ bool LoadTheGame(FILE *file, int x, int y)
 
     Thrust(0, 0);
 
-    byte tail[8];
-    if (fread(tail, 1, 8, file) != 8)
-        BadSave("file cut short");
-    int32_t oldchecksum = QD_ReadS32(tail);
-    lastgamemusicoffset = QD_ReadS32(tail + 4);
+    const int32_t oldchecksum = QD_ReadS32(f.tail);
+    lastgamemusicoffset = QD_ReadS32(f.tail + 4);
     if (lastgamemusicoffset < 0)
         lastgamemusicoffset = 0;
 
-    if (oldchecksum != checksum) {
+    if (oldchecksum != f.checksum) {
         CorruptedMessage();
         IN_ClearKeysDown();
         IN_Ack();

@@ -1500,24 +1500,20 @@ void SetupSaveGames(void)
     }
 }
 
-// Creates the slot's file anew with its name field; NULL when it cannot.
-static FILE *CreateSlotFile(int slot)
+// The slot's file written anew with the name field and the game, beside the
+// old one and then renamed over it: a save that fails keeps the old file.
+static bool WriteSlotFile(int slot, const char *slotname, int x, int y)
 {
-    char name[13];
+    char name[13], tmpname[32];
     SlotFileName(name, sizeof name, slot);
-    unlink(name);
-    FILE *file = fopen(name, "wb");
+    FILE *file = CreateReplacement(name, tmpname, sizeof tmpname);
     if (!file)
-        return NULL;
+        return false;
     char header[32] = {};
-    strncpy(header, SaveGameNames[slot], 31);
-    if (fwrite(header, 1, sizeof header, file) != sizeof header) {
-        fclose(file);
-        unlink(name);
-        return NULL;
-    }
-    fseek(file, 32, SEEK_SET);
-    return file;
+    strncpy(header, slotname, 31);
+    bool written = fwrite(header, 1, sizeof header, file) == sizeof header;
+    written = written && SaveTheGame(file, x, y);
+    return ReplaceFile(file, written, tmpname, name);
 }
 
 static FILE *OpenSlotFile(int slot)
@@ -1530,7 +1526,10 @@ static FILE *OpenSlotFile(int slot)
     return file;
 }
 
-// A slot whose file went missing or cannot be written.
+constexpr const char *CANTSAVESTR = "The game could not\nbe saved.";
+constexpr const char *CANTLOADSTR = "The game could not\nbe loaded.";
+
+// A slot whose file went missing, cannot be written or cannot be loaded.
 static void SlotFileProblem(const char *text)
 {
     Message(text);
@@ -1545,9 +1544,25 @@ void PrintLSEntry(int w, int color)
     PrintX = (word)(LSM_X + LSItems.indent + 2);
     PrintY = (word)(LSM_Y + w * 13 + 1);
     fontnumber = 0;
-    if (SaveGamesAvail[w])
-        US_Print(SaveGameNames[w]);
-    else
+    if (SaveGamesAvail[w]) {
+        // A name from a file may hold anything: control characters draw as
+        // nothing, and it ends where the slot's box does.
+        char shown[32];
+        int n = 0;
+        for (const char *c = SaveGameNames[w]; *c && n < 31; c++) {
+            if ((unsigned char)*c < ' ')
+                continue;
+            shown[n] = *c;
+            shown[n + 1] = 0;
+            word width, height;
+            VW_MeasurePropString(shown, &width, &height);
+            if (width > LSM_W - LSItems.indent - 3)
+                break;
+            n++;
+        }
+        shown[n] = 0;
+        US_Print(shown);
+    } else
         US_Print("      - empty -");
     fontnumber = 1;
 }
@@ -1611,12 +1626,18 @@ int CP_LoadGame(int quick)
         const int which = LSItems.curpos;
         if (SaveGamesAvail[which]) {
             FILE *file = OpenSlotFile(which);
-            if (!file)
+            if (!file) {
+                SlotFileProblem("This saved game can\nno longer be opened.");
                 return 0;
+            }
             loadedgame = true;
-            LoadTheGame(file, 0, 0);
+            const bool loaded = LoadTheGame(file, 0, 0);
             loadedgame = false;
             fclose(file);
+            if (!loaded) {
+                SlotFileProblem(CANTLOADSTR);
+                return 0;
+            }
 
             DrawStatusBarNumbers();
             ContinueMusic(lastgamemusicoffset);
@@ -1640,9 +1661,17 @@ int CP_LoadGame(int quick)
                 continue;
             }
             DrawLSAction(0);
+            const bool wasloaded = loadedgame;
             loadedgame = true;
-            LoadTheGame(file, LSA_X + 8, LSA_Y + 5);
+            const bool loaded = LoadTheGame(file, LSA_X + 8, LSA_Y + 5);
             fclose(file);
+            if (!loaded) {
+                // Refused before anything changed: back to the slots.
+                loadedgame = wasloaded;
+                SlotFileProblem(CANTLOADSTR);
+                DrawLoadSaveScreen(0);
+                continue;
+            }
 
             StartGame = 1;
             ShootSnd();
@@ -1664,11 +1693,10 @@ int CP_SaveGame(int quick)
     if (quick) {
         const int which = LSItems.curpos;
         if (SaveGamesAvail[which]) {
-            FILE *file = CreateSlotFile(which);
-            if (!file)
+            if (!WriteSlotFile(which, SaveGameNames[which], 0, 0)) {
+                SlotFileProblem(CANTSAVESTR);
                 return 0;
-            SaveTheGame(file, 0, 0);
-            fclose(file);
+            }
             return 1;
         }
     }
@@ -1711,20 +1739,16 @@ int CP_SaveGame(int quick)
             continue;
         }
 
-        SaveGamesAvail[which] = 1;
-        strcpy(SaveGameNames[which], input);
-        FILE *file = CreateSlotFile(which);
-        if (!file) {
-            // The old file is gone already: the slot is empty now.
-            SaveGamesAvail[which] = 0;
+        DrawLSAction(1);
+        if (!WriteSlotFile(which, input, LSA_X + 8, LSA_Y + 5)) {
+            // The old file, name and slot stay as they were.
             fontnumber = 1;
-            SlotFileProblem("The game could not\nbe saved.");
+            SlotFileProblem(CANTSAVESTR);
             DrawLoadSaveScreen(1);
             continue;
         }
-        DrawLSAction(1);
-        SaveTheGame(file, LSA_X + 8, LSA_Y + 5);
-        fclose(file);
+        SaveGamesAvail[which] = 1;
+        strcpy(SaveGameNames[which], input);
         ShootSnd();
         exit = 1;
         fontnumber = 1;

@@ -1,7 +1,9 @@
 // The configuration file: defaults, what a stored file restores, clamps and bad files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <string>
 using namespace std::string_literals;
 
@@ -10,6 +12,7 @@ using namespace std::string_literals;
 #include "hv_main.h"
 #include "hv_menu.h"
 #include "hv_play.h"
+#include "qd_in.h"
 #include "qd_ca.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
@@ -135,21 +138,57 @@ TEST_F(Config, FileCutBeforeItsModesTakesTheDefaultModes)
     EXPECT_NE(r.out.find("top Ada 123456"), std::string::npos) << "what was read is kept";
 }
 
-TEST_F(Config, BindingsOutsideTheirTablesAreRefused)
+// A binding outside its table is taken for a file that is not ours: the
+// defaults, and the start goes on.
+TEST_F(Config, BindingOutsideItsTableGivesTheDefaults)
 {
-    struct { size_t at; int32_t value; const char *message; } cases[] = {
-        {MODES + 20, 323, "config.tst: movement key 0 is out of range (323)!\n"},
-        {MODES + 36, -1, "config.tst: key of button 0 is out of range (-1)!\n"},
-        {MODES + 36 + 72, 18, "config.tst: mouse button 0 names no game button (18)!\n"},
-        {MODES + 36 + 72 + 16 + 4 * 31, -2, "config.tst: joystick button 31 names no game button (-2)!\n"},
+    const char *defaults = "modes 2 1 2 view 19 mouse 5 0 joy 0 dir0 273 fire 306 joy9 8 top qd software-'92 10000";
+    struct { size_t at; int32_t value; } cases[] = {
+        {MODES + 20, 323},                       // movement key 0
+        {MODES + 36, -1},                        // key of button 0
+        {MODES + 36 + 4 * (NUMBUTTONS - 1), 9999},
+        {MODES + 36 + 72, 18},                   // mouse button 0
+        {MODES + 36 + 72 + 16 + 4 * 31, -2},     // joystick button 31
     };
     for (auto &c : cases) {
         std::string file = Written();
         Set32(file, c.at, c.value);
         ChildResult r = ReadInChild(file);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, defaults) << c.at;
     }
+    // The bounds themselves are bindings.
+    std::string file = Written();
+    Set32(file, MODES + 20, 0);
+    Set32(file, MODES + 36 + 72, -1);
+    ChildResult r = ReadInChild(file);
+    EXPECT_EQ(r.out, "modes 2 1 2 view 17 mouse 3 0 joy 0 dir0 0 fire 122 joy9 8 top Ada 123456");
+}
+
+// The file is written beside the old one and renamed over it: a write that
+// fails (the file size capped below the layout) keeps the old file.
+TEST_F(Config, FailedWriteKeepsTheOldFile)
+{
+    const std::string old = Written();
+    ASSERT_EQ(old.size(), CONFIGSIZE);
+    ScopedCwd cwd(dir);
+    ChildResult r = RunChild([] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {100, 100};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        viewsize = 5;
+        WriteConfig();
+        printf("done");
+    });
+    EXPECT_EQ(r.out, "done") << "silent, and the program goes on";
+    EXPECT_EQ(ReadFileBytes(dir + "/config.tst"), old);
+    EXPECT_FALSE(FileExists(dir + "/config.tst.tmp"));
+
+    // Nothing capped: the new value lands.
+    RunChild([] { viewsize = 5; WriteConfig(); });
+    std::string now = ReadFileBytes(dir + "/config.tst");
+    ASSERT_EQ(now.size(), CONFIGSIZE);
+    EXPECT_EQ((uint8_t)now[CONFIGSIZE - 8], 5);
 }
 
 TEST_F(Config, ACleanQuitWritesTheFileAndAnErrorDoesNot)

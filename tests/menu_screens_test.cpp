@@ -3,6 +3,9 @@
 // This program opens the (dummy) audio device, so it never forks.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -94,6 +97,30 @@ TEST_F(MenuScreens, SoundChoicesChangeTheModes)
     EXPECT_EQ(lastmusic, 14);
 }
 
+// IN_Ack waits on the real clock: a key that the menus ignore answers it.
+struct Acker {
+    volatile bool stop = false;
+    SDL_Thread *thread;
+    Acker()
+    {
+        thread = SDL_CreateThread(
+            [](void *arg) -> int {
+                while (!*(volatile bool *)arg) {
+                    PushKey(SDLK_F11, true);
+                    PushKey(SDLK_F11, false);
+                    SDL_Delay(20);
+                }
+                return 0;
+            },
+            (void *)&stop);
+    }
+    ~Acker()
+    {
+        stop = true;
+        SDL_WaitThread(thread, NULL);
+    }
+};
+
 struct ViewCase {
     const char *what;
     int start;
@@ -145,23 +172,10 @@ TEST_F(MenuScreens, NewGameBackingOut)
 
     // An episode the data set lacks: a message, then the episode screen again.
     {
-        volatile bool stop = false;
-        // IN_Ack waits on the real clock: a key that menus ignore answers it.
-        SDL_Thread *acker = SDL_CreateThread(
-            [](void *arg) -> int {
-                while (!*(volatile bool *)arg) {
-                    PushKey(SDLK_F11, true);
-                    PushKey(SDLK_F11, false);
-                    SDL_Delay(20);
-                }
-                return 0;
-            },
-            (void *)&stop);
+        Acker acker;
         NewEitems.curpos = 2;
         SetScript({{300, SDLK_RETURN, 50}, {900, SDLK_ESCAPE, 50}});
         EXPECT_EQ(CP_NewGame(0), 0);
-        stop = true;
-        SDL_WaitThread(acker, NULL);
         EXPECT_TRUE(Drew("This episode is not part"));
         EXPECT_EQ(Count("Which episode to play?"), 2);
         EXPECT_EQ(Count("How tough are you?"), 0);
@@ -321,6 +335,108 @@ TEST_F(MenuScreens, QuickSaveAndLoadKeys)
 
     ingame = false;
     SetupControlPanel();
+}
+
+// Files larger than this cannot be written while it lasts (a real write
+// error: root ignores a read-only folder, not a size limit).
+struct FileSizeCap {
+    struct rlimit old;
+    void (*oldsig)(int);
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldsig = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {bytes, old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldsig);
+    }
+};
+
+TEST_F(MenuScreens, FailedSavesKeepTheOldFileAndSlot)
+{
+    StartLevel();
+    for (int i = 0; i < 2; i++) {
+        unlink(SlotFile(i).c_str());
+        SaveGamesAvail[i] = 0;
+        SaveGameNames[i][0] = 0;
+    }
+    LSItems.curpos = 0;
+    SetScript({{300, SDLK_RETURN, 50}, {700, SDLK_o, 50}, {900, SDLK_k, 50}, {1100, SDLK_RETURN, 50}});
+    ASSERT_EQ(CP_SaveGame(0), 1);
+    const std::string old = ReadFileBytes(SlotFile(0));
+    ASSERT_GT(old.size(), 12288u);
+
+    Acker acker;
+    FileSizeCap cap(12288);
+    // Over the saved slot, with a new name.
+    SetScript({{300, SDLK_RETURN, 50}, {900, SDLK_y, 50}, {1700, SDLK_x, 50}, {1900, SDLK_RETURN, 50},
+               {4000, SDLK_ESCAPE, 50}});
+    EXPECT_EQ(CP_SaveGame(0), 0);
+    EXPECT_TRUE(Drew("The game could not"));
+    EXPECT_EQ(ReadFileBytes(SlotFile(0)), old);
+    EXPECT_STREQ(SaveGameNames[0], "ok");
+    EXPECT_EQ(SaveGamesAvail[0], 1);
+
+    // Into an empty slot: it stays empty.
+    LSItems.curpos = 1;
+    SetScript({{300, SDLK_RETURN, 50}, {700, SDLK_z, 50}, {900, SDLK_RETURN, 50}, {3000, SDLK_ESCAPE, 50}});
+    EXPECT_EQ(CP_SaveGame(0), 0);
+    EXPECT_EQ(SaveGamesAvail[1], 0);
+    EXPECT_STREQ(SaveGameNames[1], "");
+    EXPECT_FALSE(Exists(SlotFile(1)));
+
+    // The quick save tells the player too.
+    LSItems.curpos = 0;
+    SetScript({});
+    EXPECT_EQ(CP_SaveGame(1), 0);
+    EXPECT_TRUE(Drew("The game could not"));
+    EXPECT_EQ(ReadFileBytes(SlotFile(0)), old);
+    EXPECT_FALSE(Exists(SlotFile(0) + ".tmp"));
+}
+
+TEST_F(MenuScreens, DamagedSaveIsRefusedWithTheGameIntact)
+{
+    StartLevel();
+    SaveGamesAvail[0] = 1;
+    strcpy(SaveGameNames[0], "damaged");
+    LSItems.curpos = 0;
+    SetScript({});
+    ASSERT_EQ(CP_SaveGame(1), 1);
+    const std::string good = ReadFileBytes(SlotFile(0));
+    // Cut short, and a level time no game could have (the checksum fixed up
+    // would not matter: the range refuses it first).
+    std::string cut = good.substr(0, 5000), negative = good;
+    for (int i = 0; i < 4; i++)
+        negative[32 + 58 + i] = (char)0xFF;
+
+    Acker acker;
+    for (const std::string *bytes : {&cut, &negative}) {
+        WriteFileBytes(SlotFile(0), *bytes);
+        gamestate.score = 4242;
+        const int killtotal = gamestate.killtotal;
+        loadedgame = false;
+        StartGame = 0;
+        SetScript({{300, SDLK_RETURN, 50}, {3000, SDLK_ESCAPE, 50}});
+        EXPECT_EQ(CP_LoadGame(0), 0);
+        EXPECT_TRUE(Drew("The game could not"));
+        EXPECT_GE(nowMs, 3000u) << "back in the slot list after the message";
+        EXPECT_FALSE(loadedgame);
+        EXPECT_EQ(StartGame, 0);
+        EXPECT_EQ(gamestate.score, 4242);
+        EXPECT_EQ(gamestate.killtotal, killtotal);
+
+        // Quick load: the message, and play goes on in the running game.
+        SetScript({});
+        EXPECT_EQ(CP_LoadGame(1), 0);
+        EXPECT_TRUE(Drew("The game could not"));
+        EXPECT_EQ(gamestate.score, 4242);
+    }
+    unlink(SlotFile(0).c_str());
+    SaveGamesAvail[0] = 0;
 }
 
 TEST_F(MenuScreens, LoadingAnEmptySlotDoesNothing)

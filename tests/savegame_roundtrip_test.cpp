@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child.h"
+#include "hv_def.h"
 #include "hv_act1.h"
 #include "hv_act2.h"
 #include "hv_agent.h"
@@ -163,13 +164,19 @@ protected:
 
     void Load(const std::string &bytes)
     {
+        loadedgame = true;
+        EXPECT_TRUE(TryLoad(bytes)) << loaderror;
+    }
+
+    bool TryLoad(const std::string &bytes)
+    {
         std::string path = dir + "/load." + kSet;
         WriteFileBytes(path, bytes);
         FILE *f = fopen(path.c_str(), "rb");
         fseek(f, 32, SEEK_SET);
-        loadedgame = true;
-        EXPECT_TRUE(LoadTheGame(f, 0, 0));
+        bool ok = LoadTheGame(f, 0, 0);
         fclose(f);
+        return ok;
     }
 
     // Loads in a child with key presses answering the message; prints the
@@ -341,61 +348,167 @@ TEST_F(SaveGame, DamageOutsideTheChecksumGoesUnnoticed)
         << r.out;
 }
 
-struct BadCase {
-    const char *name;
-    std::function<void(std::string &, int actors)> damage;
-    const char *message;
+// What a refused load must leave as it was.
+struct Snapshot {
+    std::vector<byte> bytes;
+    explicit Snapshot()
+    {
+        Add(&gamestate, sizeof(gamestate));
+        Add(LevelRatios, sizeof(LevelRatios));
+        Add(tilemap, sizeof(tilemap));
+        Add(actorat, sizeof(actorat));
+        Add(areaconnect, sizeof(areaconnect));
+        Add(objlist, sizeof(objlist));
+        Add(statobjlist, sizeof(statobjlist));
+        Add(doorobjlist, sizeof(doorobjlist));
+        Add(doorposition, sizeof(doorposition));
+        Add(mapsegs[0], MAPPLANEBYTES);
+        Add(mapsegs[1], MAPPLANEBYTES);
+        const void *ptrs[] = {player, lastobj, objfreelist, laststatobj};
+        Add(ptrs, sizeof(ptrs));
+        int32_t small[] = {doornum, pwallstate, pwalltile, pwallx, pwally, pwalldir, pwallpos, mapon,
+                           lastgamemusicoffset};
+        Add(small, sizeof(small));
+    }
+    void Add(const void *p, size_t n) { bytes.insert(bytes.end(), (const byte *)p, (const byte *)p + n); }
 };
 
-TEST_F(SaveGame, ImpossibleValuesEndThroughQuit)
+struct Layout {
+    int actors, end, statcount, statics, doorpos, doors, pwall, guard;
+};
+
+struct DamageCase {
+    const char *name;
+    std::function<void(std::string &, const Layout &)> damage;
+    const char *refusal;   // NULL: loads
+};
+
+void PutS16(std::string &b, size_t at, int16_t v)
+{
+    b[at] = (char)v;
+    b[at + 1] = (char)((uint16_t)v >> 8);
+}
+
+// Offsets of the gamestate fields.
+constexpr int GS_LIVES = 16, GS_HEALTH = 18, GS_AMMO = 20, GS_WEAPON = 28, GS_ATTACKFRAME = 38,
+              GS_WEAPONFRAME = 42, GS_KILLCOUNT = 50, GS_TIMECOUNT = 58;
+
+TEST_F(SaveGame, DamagedFilesAreRefusedWithTheLevelIntact)
 {
     MakeProgress();
-    int actors = 0;
+    Layout l;
+    l.actors = 0;
     for (objstruct *ob = player->next; ob; ob = ob->next)
-        actors++;
+        l.actors++;
+    // A door, for the door rows.
+    ASSERT_GT(doornum, 1) << "the built-in map 1 has doors";
     const std::string good = Save();
-    const int end = kPlayer + OBJSTRUCT_FILESIZE * (actors + 1);   // the end record
-    const int statcount = end + OBJSTRUCT_FILESIZE;
-    const int statics = statcount + 2;
-    const int doors = statics + MAXSTATS * STATSTRUCT_FILESIZE + 128;
-    const int pwall = doors + MAXDOORS * DOOROBJSTRUCT_FILESIZE;
-    const int guard = kPlayer + OBJSTRUCT_FILESIZE;
+    l.end = kPlayer + OBJSTRUCT_FILESIZE * (l.actors + 1);
+    l.statcount = l.end + OBJSTRUCT_FILESIZE;
+    l.statics = l.statcount + 2;
+    l.doorpos = l.statics + MAXSTATS * STATSTRUCT_FILESIZE;
+    l.doors = l.doorpos + 128;
+    l.pwall = l.doors + MAXDOORS * DOOROBJSTRUCT_FILESIZE;
+    l.guard = kPlayer + OBJSTRUCT_FILESIZE;
+    const int door0x = doorobjlist[0].cellx, door0y = doorobjlist[0].celly;
+    const int unused = doornum;   // the first door slot the level does not use
+    auto hi = [](saverange_t r) { return saveranges[r].high; };
+    auto lo = [](saverange_t r) { return saveranges[r].low; };
 
-    const BadCase cases[] = {
-        {"map number", [](std::string &b, int) { b[kGameState + 2] = 60; }, "map number"},
-        {"episode", [](std::string &b, int) { b[kGameState + 44] = 9; }, "map number"},
-        {"difficulty", [](std::string &b, int) { b[kGameState] = 4; }, "difficulty"},
-        {"weapon", [](std::string &b, int) { PutS32(b, kGameState + 28, 7); }, "weapon"},
-        {"no weapon", [](std::string &b, int) { PutS32(b, kGameState + 28, -1); }, "weapon"},
-        {"health", [](std::string &b, int) { b[kGameState + 18] = (char)101; }, "player status"},
-        {"kill position", [](std::string &b, int) { PutS32(b, kGameState + 62, 64 << 16); }, "kill position"},
-        {"actor reference", [](std::string &b, int) { b[kActorat + 1] = (char)0x80; b[kActorat] = (char)149; },
+    const DamageCase cases[] = {
+        {"cut in the game state", [](std::string &b, const Layout &) { b.resize(kGameState + 10); }, "file cut short"},
+        {"cut in the actor map", [](std::string &b, const Layout &) { b.resize(kActorat + 999); }, "file cut short"},
+        {"cut before the end record", [](std::string &b, const Layout &l) { b.resize(l.end + 10); }, "file cut short"},
+        {"cut in the statics", [](std::string &b, const Layout &l) { b.resize(l.statics + 500); }, "file cut short"},
+        {"cut before the music", [](std::string &b, const Layout &) { b.resize(b.size() - 5); }, "file cut short"},
+        {"difficulty", [&](std::string &b, const Layout &) { PutS16(b, kGameState, (int16_t)(hi(sv_difficulty) + 1)); },
+         "difficulty"},
+        {"map number", [](std::string &b, const Layout &) { b[kGameState + 2] = 60; }, "map number"},
+        {"lives", [&](std::string &b, const Layout &) { PutS16(b, kGameState + GS_LIVES, (int16_t)(hi(sv_lives) + 1)); },
+         "player status"},
+        {"health below", [&](std::string &b, const Layout &) { PutS16(b, kGameState + GS_HEALTH, (int16_t)(lo(sv_health) - 1)); },
+         "player status"},
+        {"ammunition", [&](std::string &b, const Layout &) { PutS16(b, kGameState + GS_AMMO, (int16_t)(hi(sv_ammo) + 1)); },
+         "player status"},
+        {"weapon", [&](std::string &b, const Layout &) { PutS32(b, kGameState + GS_WEAPON, hi(sv_weapon) + 1); }, "weapon"},
+        {"attack frame 4", [&](std::string &b, const Layout &) { PutS16(b, kGameState + GS_ATTACKFRAME, (int16_t)(hi(sv_attackframe) + 1)); },
+         "attack frame"},
+        {"weapon frame", [&](std::string &b, const Layout &) { PutS16(b, kGameState + GS_WEAPONFRAME, 5); }, "attack frame"},
+        {"negative kill count", [](std::string &b, const Layout &) { PutS16(b, kGameState + GS_KILLCOUNT, -1); }, "level counters"},
+        {"negative time", [](std::string &b, const Layout &) { PutS32(b, kGameState + GS_TIMECOUNT, -420000); }, "level time"},
+        {"time past its bound", [](std::string &b, const Layout &) { PutS32(b, kGameState + GS_TIMECOUNT, MAXSAVETIMECOUNT + 1); },
+         "level time"},
+        {"kill position", [](std::string &b, const Layout &) { PutS32(b, kGameState + 62, 64 << 16); }, "kill position"},
+        {"negative level time", [](std::string &b, const Layout &) { PutS32(b, kRatios + 16 + 12, -1); }, "level results"},
+        {"huge level time", [&](std::string &b, const Layout &) { PutS32(b, kRatios + 12, hi(sv_ratiotime) + 1); }, "level results"},
+        {"negative kill ratio", [](std::string &b, const Layout &) { PutS32(b, kRatios, -46); }, "level results"},
+        {"huge treasure ratio", [](std::string &b, const Layout &) { PutS32(b, kRatios + 8, 0x7FFFFFFF); }, "level results"},
+        {"tile of a door that does not exist", [](std::string &b, const Layout &) { b[kTilemap + 5 * 64 + 6] = (char)(BIT_DOOR | 63); },
+         "door"},
+        {"door tile off its door's cell", [&](std::string &b, const Layout &) { b[kTilemap + door0x * 64 + door0y] = (char)(BIT_DOOR | 1); },
+         "door"},
+        {"push-wall mark while none moves", [](std::string &b, const Layout &l) { PutS16(b, l.pwall, 0); b[kTilemap + 5 * 64 + 6] = 64; },
+         "push-wall"},
+        {"actor map 0x100", [](std::string &b, const Layout &) { PutS16(b, kActorat + 2 * 100, 0x100); }, "actor reference"},
+        {"actor map 0x7FFF", [](std::string &b, const Layout &) { PutS16(b, kActorat + 2 * 100, 0x7FFF); }, "actor reference"},
+        {"actor map past the list", [](std::string &b, const Layout &) { PutS16(b, kActorat, (int16_t)(0x8000 | MAXACTORS)); },
          "actor reference"},
-        {"player state", [](std::string &b, int) { PutS32(b, kPlayer + 10, 5); }, "actor state"},
-        {"actor state", [guard](std::string &b, int) { PutS32(b, guard + 10, 1 << 20); }, "actor state"},
-        {"actor state off the grid", [guard](std::string &b, int) { PutS32(b, guard + 10, 3); }, "actor state"},
-        {"actor tile", [guard](std::string &b, int) { b[guard + 34] = 64; }, "actor position"},
-        {"actor position", [guard](std::string &b, int) { PutS32(b, guard + 26, -1); }, "actor position"},
-        {"actor direction", [guard](std::string &b, int) { PutS32(b, guard + 22, 9); }, "actor direction"},
-        {"actor class", [guard](std::string &b, int) { PutS32(b, guard + 6, 99); }, "actor class"},
-        {"static count", [statcount](std::string &b, int) { b[statcount] = (char)0x91; b[statcount + 1] = 1; },
-         "static object count"},
-        {"static spot", [statics](std::string &b, int) { PutS32(b, statics + 4, 4096); }, "static object"},
-        {"door lock", [doors](std::string &b, int) { b[doors + 3] = 6; }, "door"},
-        {"door phase", [doors](std::string &b, int) { PutS32(b, doors + 4, 4); }, "door"},
-        {"push-wall direction", [pwall](std::string &b, int) { b[pwall + 7] = 4; }, "push-wall"},
-        {"push-wall tile", [pwall](std::string &b, int) { b[pwall + 3] = 64; }, "push-wall"},
-        {"cut short", [](std::string &b, int) { b.resize(b.size() - 5); }, "cut short"},
-        {"no end record", [end](std::string &b, int) { b.resize(end + 10); }, "cut short"},
+        {"actor map naming the player", [](std::string &b, const Layout &) { PutS16(b, kActorat, (int16_t)0x8000); }, "actor reference"},
+        {"player state", [](std::string &b, const Layout &) { PutS32(b, kPlayer + 10, 5); }, "actor state"},
+        {"player ticsleft", [](std::string &b, const Layout &) { PutS16(b, kPlayer + 4, 3); }, "player state"},
+        {"player class", [](std::string &b, const Layout &) { PutS32(b, kPlayer + 6, guardobj); }, "player state"},
+        {"actor state", [](std::string &b, const Layout &l) { PutS32(b, l.guard + 10, 1 << 20); }, "actor state"},
+        {"actor state off the grid", [](std::string &b, const Layout &l) { PutS32(b, l.guard + 10, 3); }, "actor state"},
+        {"actor as a player", [](std::string &b, const Layout &l) { PutS32(b, l.guard + 6, playerobj); }, "actor state"},
+        {"actor class", [&](std::string &b, const Layout &l) { PutS32(b, l.guard + 6, hi(sv_actorclass) + 1); }, "actor class"},
+        {"actor tile", [](std::string &b, const Layout &l) { b[l.guard + 34] = 64; }, "actor position"},
+        {"actor position", [](std::string &b, const Layout &l) { PutS32(b, l.guard + 26, -1); }, "actor position"},
+        {"actor direction", [](std::string &b, const Layout &l) { PutS32(b, l.guard + 22, 9); }, "actor direction"},
+        {"actor angle", [](std::string &b, const Layout &l) { PutS16(b, l.guard + 51, 360); }, "actor angle"},
+        {"actor speed", [](std::string &b, const Layout &l) { PutS32(b, l.guard + 55, 0x7FFFFFFF); }, "actor speed"},
+        {"actor speed one past", [&](std::string &b, const Layout &l) { PutS32(b, l.guard + 55, hi(sv_speed) + 1); }, "actor speed"},
+        {"actor speed at the bound", [&](std::string &b, const Layout &l) { PutS32(b, l.guard + 55, hi(sv_speed)); }, nullptr},
+        {"distleft INT32_MIN", [](std::string &b, const Layout &l) { PutS32(b, l.guard + 18, INT32_MIN); }, "actor distance"},
+        {"distleft past a tile", [](std::string &b, const Layout &l) { PutS32(b, l.guard + 18, TILEGLOBAL + 1); }, "actor distance"},
+        {"waiting at a door the level lacks", [&](std::string &b, const Layout &l) { PutS32(b, l.guard + 18, -(unused + 1)); },
+         "actor distance"},
+        {"waiting at the last door", [&](std::string &b, const Layout &l) { PutS32(b, l.guard + 18, -unused); }, nullptr},
+        {"actor ticsleft", [](std::string &b, const Layout &l) { PutS16(b, l.guard + 4, 30000); }, "actor state"},
+        {"static count", [](std::string &b, const Layout &l) { PutS16(b, l.statcount, MAXSTATS + 1); }, "static object count"},
+        {"static spot", [](std::string &b, const Layout &l) { PutS32(b, l.statics + 4, 4096); }, "static object"},
+        {"static off its tile", [](std::string &b, const Layout &l) { b[l.statics] = (char)(b[l.statics] ^ 1); }, "static object"},
+        {"door lock", [](std::string &b, const Layout &l) { b[l.doors + 3] = 6; }, "door"},
+        {"door phase", [](std::string &b, const Layout &l) { PutS32(b, l.doors + 4, 4); }, "door"},
+        {"door moved", [](std::string &b, const Layout &l) { b[l.doors] = (char)(b[l.doors] + 1); }, "door"},
+        {"push-wall direction", [](std::string &b, const Layout &l) { b[l.pwall + 7] = 4; }, "push-wall"},
+        {"push-wall a door tile", [](std::string &b, const Layout &l) { b[l.pwall + 2] = (char)(BIT_DOOR | 1); }, "push-wall"},
+        {"push-wall cell", [](std::string &b, const Layout &l) { b[l.pwall + 3] = 64; }, "push-wall"},
+        {"push-wall fields while none moves", [](std::string &b, const Layout &l) {
+             PutS16(b, l.pwall, 0); b[l.pwall + 2] = (char)0xC5; b[l.pwall + 3] = 99; b[l.pwall + 7] = 7; }, nullptr},
+        {"damage in an unused door slot", [&](std::string &b, const Layout &l) {
+             b[l.doors + unused * DOOROBJSTRUCT_FILESIZE + 3] = 99; PutS32(b, l.doors + unused * DOOROBJSTRUCT_FILESIZE + 4, 77); }, nullptr},
+        {"damage in a static beyond the count", [](std::string &b, const Layout &l) { PutS32(b, l.statics + (MAXSTATS - 1) * STATSTRUCT_FILESIZE + 4, -9); },
+         nullptr},
     };
-    for (const BadCase &c : cases) {
+    for (const DamageCase &c : cases) {
+        SCOPED_TRACE(c.name);
         std::string bytes = good;
-        c.damage(bytes, actors);
-        ChildResult r = RunChild([&] { Load(bytes); exit(0); });
-        EXPECT_TRUE(r.exited) << c.name << " signal " << r.signal;
-        EXPECT_EQ(r.status, 1) << c.name << ": " << r.out;
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
+        c.damage(bytes, l);
+        if (!c.refusal) {
+            // Loads, the checksum seeing the damage or not.
+            ChildResult r = LoadInChild(bytes);
+            EXPECT_TRUE(r.exited && r.status == 0) << r.signal << " " << r.out;
+            EXPECT_NE(r.out.find("score"), std::string::npos) << r.out;
+            continue;
+        }
+        const Snapshot before;
+        EXPECT_FALSE(TryLoad(bytes));
+        EXPECT_STREQ(loaderror, c.refusal);
+        EXPECT_TRUE(Snapshot().bytes == before.bytes) << "the level in play changed";
     }
+    // The good file still loads after all that.
+    EXPECT_TRUE(TryLoad(good));
+    EXPECT_EQ(loaderror, nullptr);
 }
 
 TEST_F(SaveGame, EndlessActorsAreRefused)
@@ -406,9 +519,48 @@ TEST_F(SaveGame, EndlessActorsAreRefused)
     PutS32(rec, 10, 0);
     for (int i = 0; i < MAXACTORS + 5; i++)
         bytes += rec;
-    ChildResult r = RunChild([&] { Load(bytes); exit(0); });
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("too many actors"), std::string::npos) << r.out;
+    EXPECT_FALSE(TryLoad(bytes));
+    EXPECT_STREQ(loaderror, "too many actors");
+}
+
+// Each block the checksum covers, damaged by one byte, gives the corrupted
+// message; the pair of bytes keeps every block's own sum but one.
+TEST_F(SaveGame, ChecksumCoversEveryMarkedBlock)
+{
+    MakeProgress();
+    int actors = 0;
+    for (objstruct *ob = player->next; ob; ob = ob->next)
+        actors++;
+    const std::string good = Save();
+    const int statcount = kPlayer + OBJSTRUCT_FILESIZE * (actors + 2);
+    const int statics = statcount + 2;
+    const int doorpos = statics + MAXSTATS * STATSTRUCT_FILESIZE;
+    const int doors = doorpos + 128;
+    const int pwall = doors + MAXDOORS * DOOROBJSTRUCT_FILESIZE;
+    // Bytes whose change no range refuses: a level result, a wall code, a
+    // code in the actor map, the static count's high byte left alone, a
+    // static's flags, a door position, a used door's open time, the
+    // push-wall position.
+    struct { const char *block; int at; int delta; } cases[] = {
+        {"gamestate", kGameState + 5, 1},                        // oldscore
+        {"LevelRatios", kRatios + 0, 1},
+        {"tilemap", kTilemap + 0, 1},                            // the border wall
+        {"actorat", kActorat + 0, 1},
+        {"static count", statcount, -1},
+        {"statics", statics + 8, 1},                             // flags
+        {"doorposition", doorpos + 1, 1},
+        {"doorobjlist", doors + 8, 1},                           // ticsopen
+        {"push-wall", pwall + 8, 1},                             // pwallpos
+    };
+    ChildResult control = LoadInChild(good);
+    EXPECT_NE(control.out.find("score 12345 lives 4"), std::string::npos) << "undamaged: " << control.out;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.block);
+        ChildResult r = LoadInChild(Patch(good, c.at, c.delta));
+        ASSERT_TRUE(r.exited) << r.signal << " " << r.out;
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("score 0 lives 1 ammo 8 weapon 1 best 1 chosen 1"), std::string::npos) << "[" << r.out << "]";
+    }
 }
 
 TEST_F(SaveGame, MovedPushWallLeavesAFloorThatCannotBePushedAgain)
