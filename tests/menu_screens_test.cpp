@@ -439,6 +439,42 @@ TEST_F(MenuScreens, DamagedSaveIsRefusedWithTheGameIntact)
     SaveGamesAvail[0] = 0;
 }
 
+// Names come from the files: they end at the slot's box, and a control
+// character draws as nothing (a newline would print over the next slot).
+TEST_F(MenuScreens, SlotNamesStayInTheirBox)
+{
+    SaveGamesAvail[4] = SaveGamesAvail[5] = 1;
+    memset(SaveGameNames[4], 'W', 31);
+    SaveGameNames[4][31] = 0;
+    strcpy(SaveGameNames[5], "ab\ncd\tef\x01");
+    ClearMScreen();
+    std::vector<byte> before((byte *)screenBuffer->pixels, (byte *)screenBuffer->pixels + bufferPitch * screenHeight);
+    drawn.clear();
+    PrintLSEntry(4, 23);
+    PrintLSEntry(5, 23);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1], "abcdef");
+    fontnumber = 0;
+    word w, h;
+    VW_MeasurePropString(drawn[0].c_str(), &w, &h);
+    const int outline = 85 + 160;   // the box's right edge
+    EXPECT_LE(87 + LSItems.indent + w, outline);
+    EXPECT_GT(drawn[0].size(), 10u) << "as much of the name as fits";
+    VW_MeasurePropString((drawn[0] + "W").c_str(), &w, &h);
+    EXPECT_GT(87 + LSItems.indent + w, outline - 4) << "not cut much shorter than the box";
+    fontnumber = 1;
+    // Nothing right of the box, nor below slot 5's box, changed.
+    const byte *px = (const byte *)screenBuffer->pixels;
+    for (int y = 0; y < 200; y++) {
+        for (int x = 0; x < 320; x++) {
+            if (x > outline || y > 55 + 13 * 5 + 11) {
+                ASSERT_EQ(px[y * bufferPitch + x], before[y * bufferPitch + x]) << x << "," << y;
+            }
+        }
+    }
+    SaveGamesAvail[4] = SaveGamesAvail[5] = 0;
+}
+
 TEST_F(MenuScreens, LoadingAnEmptySlotDoesNothing)
 {
     unlink(SlotFile(3).c_str());

@@ -70,6 +70,19 @@ protected:
     }
 };
 
+// The position window reads an actor's flags only from a real actor entry:
+// codes up to 0xFFFF are no addresses.
+TEST_F(Debug, PositionWindowTakesOnlyActorsForActors)
+{
+    const uintptr_t keep = actorat[player->cellx][player->celly];
+    for (uintptr_t cell : {(uintptr_t)0x100, (uintptr_t)0x7FFF, (uintptr_t)0xFFFF, (uintptr_t)&objlist[1]}) {
+        actorat[player->cellx][player->celly] = cell;
+        EXPECT_EQ(Press({SDLK_f}), 1);
+    }
+    actorat[player->cellx][player->celly] = keep;
+    SUCCEED();
+}
+
 TEST_F(Debug, BorderColourFromTheTypedNumber)
 {
     const struct {

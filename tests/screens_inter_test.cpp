@@ -278,6 +278,9 @@ TEST_F(Screens, LevelCompletedCountsTheBonusAndRatios)
         {"a tic early", 0, 0, 90 * 70 - 1, 1, 3, 1, 2, 0, 5, 500, {33, 50, 0, 89}},
         {"everything, 20 s early", 0, 0, 70 * 70, 2, 2, 3, 3, 7, 7, 40000, {100, 100, 100, 70}},
         {"two hours", 0, 0, 2 * 3600 * 70, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 5940}},
+        // Only a damaged file holds these; the clock shows 00:00 and 99:00.
+        {"negative time", 0, 0, -420000, 0, 0, 0, 0, 0, 0, 45000, {0, 0, 0, 0}},
+        {"a year", 0, 0, INT32_MAX, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 5940}},
     };
     Uint32 lastFull = 0;
     for (bool interrupt : {false, true}) {
@@ -430,6 +433,7 @@ TEST_F(Screens, EveryScreenDrawsInsideTheScreenAndReturns)
     const VictoryCase cases[] = {
         {1, 60, {0, 8, 0, 0}},      // 8 minutes
         {3, 9000, {9, 9, 9, 9}},    // 1200 minutes: every digit a 9
+        {1, -46 * 60, {0, 0, 0, 0}}, // only a damaged file: no time at all
     };
     for (const VictoryCase &c : cases) {
         SCOPED_TRACE(c.difficulty);
@@ -470,6 +474,11 @@ TEST_F(Screens, EveryScreenDrawsInsideTheScreenAndReturns)
         UnCacheLump(kLump0, kLump1);
 #endif
     }
+    // Results no level stores (a damaged file): digits that have pictures,
+    // sums that do not overflow.
+    for (int i = 0; i < LRpack; i++)
+        LevelRatios[i] = {i % 2 ? INT32_MAX : -46, INT32_MAX, -1, -46 * 60};
+    Victory();
 }
 
 } // namespace
