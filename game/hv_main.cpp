@@ -1359,9 +1359,10 @@ bool CheckActor(const objstruct *ob, bool isplayer, int ndoors)
     if (!ob->state)
         return Refuse("actor state");
     // The player's states never run out: a count would step to no state.
+    const int16_t tictime = ob->state->tictime;
     if (isplayer ? ob->actorclass != playerobj || ob->ticsleft != 0
                  : ob->actorclass == playerobj || ob->ticsleft < 0 ||
-                       ob->ticsleft > (ob->state->tictime > SPAWNTICS ? ob->state->tictime : SPAWNTICS))
+                       ob->ticsleft > (tictime > SPAWNTICS ? tictime : SPAWNTICS))
         return Refuse(isplayer ? "player state" : "actor state");
     if (!InRange(sv_activity, ob->activity) || !InRange(sv_actorclass, ob->actorclass) ||
         !InRange(sv_dir, ob->dir) || !InRange(sv_position, ob->x) || !InRange(sv_position, ob->y) ||
@@ -1370,6 +1371,10 @@ bool CheckActor(const objstruct *ob, bool isplayer, int ndoors)
         return false;
     if (ob->distleft < 0 && -(ob->distleft + 1) >= ndoors)
         return Refuse("actor distance");
+    // Standing and patrolling look for the player, which an actor already
+    // attacking never does.
+    if ((ob->flags & AF_ATTACKMODE) && (ob->state->think == T_Stand || ob->state->think == T_Path))
+        return Refuse("actor state");
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -108,7 +109,7 @@ protected:
             LevelRatios[i] = {i, 2 * i, 3 * i, 100 + i};
 
         objstruct *a = GetNewActor();
-        a->state = &statetable[STATE_BASEPOS + 3];
+        a->state = &s_grdchase1;
         a->actorclass = guardobj;
         a->x = player->x + TILEGLOBAL;
         a->y = player->y;
@@ -203,7 +204,9 @@ protected:
                    (int)gamestate.lives, (int)gamestate.ammo, (int)gamestate.weapon, (int)gamestate.bestweapon,
                    (int)gamestate.chosenweapon, (int)lastgamemusicoffset);
             fflush(stdout);
-            exit(0);
+            // The managers started again over the parent's: what they
+            // replaced is no leak worth a report.
+            _exit(0);
         });
     }
 
@@ -473,6 +476,9 @@ TEST_F(SaveGame, DamagedFilesAreRefusedWithTheLevelIntact)
         {"waiting at a door the level lacks", [&](std::string &b, const Layout &l) { PutS32(b, l.guard + 18, -(unused + 1)); },
          "actor distance"},
         {"waiting at the last door", [&](std::string &b, const Layout &l) { PutS32(b, l.guard + 18, -unused); }, nullptr},
+        {"attacking while standing", [](std::string &b, const Layout &l) {
+             PutS32(b, l.guard + 10, StateToSaveNumber(&s_grdstand, false));
+             PutS32(b, l.guard + 14, AF_HITTABLE | AF_ATTACKMODE); }, "actor state"},
         {"actor ticsleft", [](std::string &b, const Layout &l) { PutS16(b, l.guard + 4, 30000); }, "actor state"},
         {"static count", [](std::string &b, const Layout &l) { PutS16(b, l.statcount, MAXSTATS + 1); }, "static object count"},
         {"static spot", [](std::string &b, const Layout &l) { PutS32(b, l.statics + 4, 4096); }, "static object"},
