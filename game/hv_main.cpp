@@ -1394,6 +1394,17 @@ void PackStatic(const statstruct *st, byte *p)
     p[12] = st->itemkind;
 }
 
+// A static shows a picture of the static table, or none once taken.
+bool StaticShapeExists(int16_t shape)
+{
+    if (shape == -1)
+        return true;
+    for (int i = 0; i < NUMSTATINFO; i++)
+        if (statinfo[i].picture == shape)
+            return true;
+    return false;
+}
+
 // A record in use must lie on its own tile; one beyond the count is never
 // walked, and only its spot is kept harmless.
 bool UnpackStatic(const byte *p, statstruct *st, bool inuse)
@@ -1407,6 +1418,7 @@ bool UnpackStatic(const byte *p, statstruct *st, bool inuse)
     bool ok = true;
     if (inuse)
         ok = InRange(sv_statshape, st->shape) && InRange(sv_itemkind, st->itemkind) &&
+             (StaticShapeExists(st->shape) ? true : Refuse("static object")) &&
              (st->cellx < MAPSIZE && st->celly < MAPSIZE && dist == st->cellx * MAPSIZE + st->celly
                   ? true
                   : Refuse("static object"));
@@ -1458,6 +1470,24 @@ bool CheckGameState(const gamestatestruct &gs)
            InRange(sv_counter, gs.secrettotal) && InRange(sv_counter, gs.treasuretotal) &&
            InRange(sv_counter, gs.killtotal) && InRange(sv_timecount, timecount) &&
            InRange(sv_killpos, killx) && InRange(sv_killpos, killy) && InRange(sv_victoryflag, gs.victoryflag);
+}
+
+// Whether the level's song reaches a resume position; past its end the
+// sound manager would end the program as the music goes on.
+bool SongReaches(int32_t offset)
+{
+    const int chunk = STARTMUSIC + LevelSong();
+    const int32_t size = CA_CacheAudioChunk(chunk);
+    const byte *data = audiosegs[chunk];
+    if (!data || size < 2)
+        return false;
+    int32_t length = QD_ReadU16(data);
+    if (!length || length > size - 2)
+        length = size;
+#if QD_SECOND_GAME
+    length &= 0xFFFF;
+#endif
+    return (int64_t)offset * 2 < length;
 }
 
 void CorruptedMessage(void)
@@ -1898,6 +1928,9 @@ bool LoadTheGame(FILE *file, int x, int y)
     const int32_t oldchecksum = QD_ReadS32(f.tail);
     lastgamemusicoffset = QD_ReadS32(f.tail + 4);
     if (lastgamemusicoffset < 0)
+        lastgamemusicoffset = 0;
+    // Like a negative one, a position the song does not reach starts it over.
+    if (lastgamemusicoffset > 0 && MusicMode == music_AdLib && !SongReaches(lastgamemusicoffset))
         lastgamemusicoffset = 0;
 
     if (oldchecksum != f.checksum) {

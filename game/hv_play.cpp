@@ -525,7 +525,7 @@ static const int32_t songs[] = {
 constexpr int NUMSONGS = (int)(sizeof(songs) / sizeof(songs[0]));
 
 // The level comes from a saved game or a demo as well as from play.
-static int32_t LevelSong(void)
+int32_t LevelSong(void)
 {
     int level = gamestate.episode * 10 + gamestate.mapon;
     if (level < 0 || level >= NUMSONGS)

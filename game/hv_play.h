@@ -88,6 +88,7 @@ void PollJoystickMove(void);
 
 extern int32_t DebugOk;
 extern int32_t lastmusicchunk;
+int32_t LevelSong(void);   // the song of gamestate's level
 extern int32_t lastgamemusicoffset; // where the game music resumes after the menu
 
 void CheckKeys(void);

@@ -20,6 +20,7 @@
 #include "hv_play.h"
 #include "qd_ca.h"
 #include "qd_in.h"
+#include "qd_sd.h"
 #include "qd_us_1.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
@@ -481,6 +482,8 @@ TEST_F(SaveGame, DamagedFilesAreRefusedWithTheLevelIntact)
              PutS32(b, l.guard + 14, AF_HITTABLE | AF_ATTACKMODE); }, "actor state"},
         {"actor ticsleft", [](std::string &b, const Layout &l) { PutS16(b, l.guard + 4, 30000); }, "actor state"},
         {"static count", [](std::string &b, const Layout &l) { PutS16(b, l.statcount, MAXSTATS + 1); }, "static object count"},
+        {"static without a picture", [](std::string &b, const Layout &l) { PutS16(b, l.statics + 2, 1034); }, "static object"},
+        {"static taken", [](std::string &b, const Layout &l) { PutS16(b, l.statics + 2, -1); }, nullptr},
         {"static spot", [](std::string &b, const Layout &l) { PutS32(b, l.statics + 4, 4096); }, "static object"},
         {"static off its tile", [](std::string &b, const Layout &l) { b[l.statics] = (char)(b[l.statics] ^ 1); }, "static object"},
         {"door lock", [](std::string &b, const Layout &l) { b[l.doors + 3] = 6; }, "door"},
@@ -515,6 +518,27 @@ TEST_F(SaveGame, DamagedFilesAreRefusedWithTheLevelIntact)
     // The good file still loads after all that.
     EXPECT_TRUE(TryLoad(good));
     EXPECT_EQ(loaderror, nullptr);
+}
+
+// With music on, a resume position the level's song does not reach would
+// end the program when the song goes on: it starts the song over, as a
+// negative one does. With music off nothing plays it.
+TEST_F(SaveGame, MusicPositionPastTheSongStartsItOver)
+{
+    const SMMode keep = MusicMode;
+    struct { SMMode mode; int32_t stored, loaded; } cases[] = {
+        {music_AdLib, 2, 2}, {music_AdLib, 1 << 30, 0}, {music_Off, 1 << 30, 1 << 30},
+    };
+    for (auto &c : cases) {
+        lastgamemusicoffset = c.stored;
+        std::string bytes = Save();
+        lastgamemusicoffset = -7;
+        MusicMode = c.mode;
+        loadedgame = true;
+        EXPECT_TRUE(TryLoad(bytes));
+        MusicMode = keep;
+        EXPECT_EQ(lastgamemusicoffset, c.loaded) << c.stored;
+    }
 }
 
 TEST_F(SaveGame, EndlessActorsAreRefused)
