@@ -84,6 +84,7 @@ constexpr int CREDITSPIC = 78;
 constexpr int LATCHPICS_LUMP_START = 79;
 constexpr int LATCHPICS_LUMP_END = 127;
 constexpr int STARTTILE8 = 128;
+constexpr int STARTTILE8M = 129;    // masked 8x8 tiles
 constexpr int T_DEMO0 = 132;
 #else
 constexpr int NUMCHUNKS = 158;

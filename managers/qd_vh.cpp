@@ -124,6 +124,25 @@ void VWB_DrawTile8(int x, int y, int tile)
                                 y * (int)scaleFactor);
 }
 
+#if QD_SECOND_GAME
+// A masked tile is 64 bytes, row by row, like the plain tiles; a zero byte
+// leaves the screen as it was. The chunk comes from the data files, so a
+// tile it does not hold ends the program.
+void VWB_DrawTile8M(int x, int y, int tile)
+{
+    CA_CacheGrChunk(STARTTILE8M);
+    const byte *tiles = grsegs[STARTTILE8M];
+    if (!tiles || tile < 0 || (int64_t)(tile + 1) * 64 > CA_GrChunkSize(STARTTILE8M))
+        Quit("VWB_DrawTile8M: graphics chunk %i holds no tile %i!", STARTTILE8M, tile);
+    const byte *src = tiles + tile * 64;
+    const int s = (int)scaleFactor;
+    for (int r = 0; r < 8; r++)
+        for (int c = 0; c < 8; c++)
+            if (src[r * 8 + c])
+                VL_BarScaledCoord((x + c) * s, (y + r) * s, s, s, src[r * 8 + c]);
+}
+#endif
+
 void VWB_Bar(int x, int y, int width, int height, int color)
 {
     const int s = (int)scaleFactor;

@@ -30,6 +30,9 @@ void VWB_DrawPicScaledCoord(int scx, int scy, int chunknum);
 void LatchDrawPic(unsigned x, unsigned y, unsigned picnum);
 void LatchDrawPicScaledCoord(unsigned scx, unsigned scy, unsigned picnum);
 void VWB_DrawTile8(int x, int y, int tile);
+#if QD_SECOND_GAME
+void VWB_DrawTile8M(int x, int y, int tile);
+#endif
 void VWB_Bar(int x, int y, int width, int height, int color);
 void VWB_Hlin(int x1, int x2, int y, int color);
 void VWB_Vlin(int y1, int y2, int x, int color);
