@@ -11,6 +11,8 @@
 #include "hv_main.h"
 #include "platform.h"
 #include "qd_in.h"
+#include "qd_vl.h"
+#include "screen_fixture.h"
 
 namespace {
 
@@ -353,15 +355,35 @@ TEST_F(Buttons, CombinationsToggleTheCounterAndSaveScreenshots)
     GP2X_ButtonUp(GP2X_BUTTON_SELECT);
     GP2X_ButtonUp(GP2X_BUTTON_A);
 
+    // A real 8-bit screen with a pattern no two neighbours share.
+    ASSERT_TRUE(screen_fixture::OpenScreen(320, 200)) << SDL_GetError();
+    auto pattern = [](int x, int y) { return (Uint8)(x * 3 + y * 7); };
+    SDL_LockSurface(screen);
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            ((Uint8 *)screen->pixels)[y * screen->pitch + x] = pattern(x, y);
+    SDL_UnlockSurface(screen);
+
     std::string dir = MakeTempDir("screenshot");
     ScopedCwd cwd(dir);
     int count = screenshot_count;
     GP2X_ButtonDown(GP2X_BUTTON_START); // with the counter button still held
     EXPECT_EQ(screenshot_count, count + 1);
-    struct stat st;
-    EXPECT_EQ(stat(("Screenshot_" + std::to_string(count) + ".bmp").c_str(), &st), 0);
     GP2X_ButtonUp(GP2X_BUTTON_START);
     GP2X_ButtonUp(counterButton);
+
+    SDL_Surface *shot = SDL_LoadBMP(("Screenshot_" + std::to_string(count) + ".bmp").c_str());
+    ASSERT_TRUE(shot) << "no picture written";
+    EXPECT_EQ(shot->w, 320);
+    EXPECT_EQ(shot->h, 200);
+    ASSERT_EQ(shot->format->BitsPerPixel, 8);
+    int wrong = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            wrong += ((Uint8 *)shot->pixels)[y * shot->pitch + x] != pattern(x, y);
+    EXPECT_EQ(wrong, 0);
+    SDL_FreeSurface(shot);
+    screen = NULL; // goes with the video subsystem
 }
 
 TEST_F(Buttons, UnknownButtonsHoldNothingButStillEvaluate)

@@ -98,8 +98,6 @@ struct KeyFeeder {
     }
 };
 
-bool started = false;
-
 std::vector<byte> BufferCopy()
 {
     std::vector<byte> v(bufferPitch * screenHeight);
@@ -139,16 +137,9 @@ class Screens : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!screen_fixture::HaveGraphics(kSet))
+        if (!screen_fixture::StartScreensOnce(kSet))
             GTEST_SKIP() << "no built-in data set";
-        if (!started) {
-            started = true;
-            screen_fixture::StartOnSet(kSet);
-            LoadLatchMem();
-            CA_CacheGrChunk(STARTFONT);
-            CA_CacheGrChunk(STARTFONT + 1);
-            NewViewSize(15);
-        }
+        NewViewSize(15);
         VL_GetTicks = FakeTicks;
         VL_Delay = FakeDelay;
         ClearSplitVWB();

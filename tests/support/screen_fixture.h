@@ -13,6 +13,7 @@
 #include "qd_ca.h"
 #include "qd_in.h"
 #include "qd_us_1.h"
+#include "qd_vh.h"
 #include "qd_vl.h"
 
 namespace screen_fixture {
@@ -50,6 +51,23 @@ inline void StartOnSet(const char *set)
     IN_Startup();
     CA_Startup();
     US_Startup();
+}
+
+// StartOnSet once per program, with the latches and both fonts cached;
+// false when the build wrote no such data set (the caller skips).
+inline bool StartScreensOnce(const char *set)
+{
+    static bool started = false;
+    if (!HaveGraphics(set))
+        return false;
+    if (!started) {
+        started = true;
+        StartOnSet(set);
+        LoadLatchMem();
+        CA_CacheGrChunk(STARTFONT);
+        CA_CacheGrChunk(STARTFONT + 1);
+    }
+    return true;
 }
 
 } // namespace screen_fixture
