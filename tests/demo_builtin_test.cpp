@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "child.h"
+#include "trace/trace.h"
 #include "gp2x.h"
 #include "hv_draw.h"
 #include "hv_game.h"
@@ -32,47 +33,14 @@ const mk::SetId kSet = mk::SetId::KVD;
 const mk::SetId kSet = mk::SetId::HV1;
 #endif
 
-// A clock that only moves when asked, so the fixed demo frames never wait.
-Uint32 fakems = 100000;
-Uint32 FakeTicks(void) { return fakems++; }
-void FakeDelay(Uint32 ms) { fakems += ms; }
-void NoDelay(Uint32) {}
-
-// The start-up of main up to the title loop, in the current folder.
+// The start-up of main up to the title loop, in the current folder, on a
+// clock that only moves when asked, so the fixed demo frames never wait.
 void StartEngine(void)
 {
-    QuitDelay = NoDelay;
-    VL_Delay = NoDelay;
-    VL_GetTicks = FakeTicks;
-    DrawGetTicks = FakeTicks;
-    DrawDelay = FakeDelay;
-    fullscreen = false;
-
-    CheckForEpisodes();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0) {
-        printf("SDL: %s\n", SDL_GetError());
-        exit(3);
-    }
-    atexit(SDL_Quit);
-    GP2X_MemoryInit();
-    SignonScreen();
-#if !QD_SECOND_GAME
-    VH_Startup();
-#endif
-    IN_Startup();
-    PM_Startup();
-    SD_Startup();
-    CA_Startup();
-    US_Startup();
-    InitDigiMap();
-    ReadConfig();
-    CA_CacheGrChunk(STARTFONT);
-    CA_CacheGrChunk(STATUSBARPIC);
-    LoadLatchMem();
-    BuildTables();
-    SetupWalls();
-    NewViewSize(viewsize);
-    InitRedShifts();
+    char dir[4096];
+    if (!getcwd(dir, sizeof dir))
+        exit(4);
+    trace::Start(dir);
 }
 
 std::string WriteSetDir(const std::string &name, const mk::SetData *data = nullptr)
@@ -102,12 +70,13 @@ TEST(BuiltinDemos, EveryDemoRunsToItsEnd)
             PlayDemo(d);
             printf("demo %d: playstate %d time %d of %d records level %d\n", d, (int)playstate,
                    (int)gamestate.TimeCount, records, gamestate.mapon);
-            // The stream plays out, unless the game in it ends first: the
-            // demo's player can die on the way (the first game's built-in
-            // demos are scripted to survive theirs).
+            // The stream plays out; the first game's demo 1 is scripted to
+            // end in the player's death a few frames before its end.
+            const bool death = !QD_SECOND_GAME && d == 1;
             bool played = playstate == ex_completed && gamestate.TimeCount == 4 * records;
-            bool died = !!QD_SECOND_GAME && playstate == ex_died && gamestate.TimeCount < 4 * records;
-            if ((!played && !died) || demoplayback)
+            bool died = playstate == ex_died && gamestate.TimeCount < 4 * records &&
+                        gamestate.TimeCount > 4 * records - 70;
+            if ((death ? !died : !played) || demoplayback)
                 exit(2);
         }
         exit(0);
@@ -151,7 +120,7 @@ Uint32 KillingTicks(void)
         gamestate.lives = 0;
         playstate = ex_died;
     }
-    return fakems++;
+    return trace::FakeTicks();
 }
 
 TEST(GameLoopRun, ADemoStreamPlaysLevelAfterLevelUntilTheGameEnds)
@@ -233,7 +202,7 @@ TEST(StartLevel, MainStartsTheGivenLevelAndQuitsCleanly)
     std::string dir = WriteSetDir("startlevel");
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);
-        QuitDelay = NoDelay;
+        QuitDelay = trace::NoDelay;
         atexit(ReportAtExit);
         std::thread closer([] {
             for (int i = 0; i < 3000 && !ingame; i++)
@@ -280,7 +249,7 @@ TEST(TitleLoop, GoesRoundUntilTheWindowIsClosed)
     std::string dir = WriteSetDir("titleloop");
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);
-        QuitDelay = NoDelay;
+        QuitDelay = trace::NoDelay;
         atexit(ReportTitleAtExit);
         std::thread user([] {
             while (!SDL_WasInit(SDL_INIT_VIDEO))

@@ -1,6 +1,6 @@
-// Built-in demos as scripted input: a walk through the start of a level with
-// doors opened and a few shots, valid on any map. Recorded demo files can take
-// their place (BuildSetData's demo folder).
+// Built-in demos as scripted input, each written for the map it plays on: a
+// fight through a door, a death, walks with doors opened and a few shots.
+// Recorded demo files can take their place (BuildSetData's demo folder).
 #include "build.h"
 
 namespace mk {
@@ -16,39 +16,45 @@ constexpr int8_t kWalk = -35, kRunFwd = -70, kTurn = 45;  // 45 per tic: 9 degre
 const std::vector<Step>& Script(Game game, int d)
 {
     // Level 0 of each build starts facing north down a corridor to a door.
-    // Level 0: out of the start room, across the hall and into the guard's
-    // loop around the pillar, where the patrol meets the player.
-    static const std::vector<Step> s0 = {
-        {24, 0, 0, 0},          // look around
-        {10, 0, 0, kWalk},      // up to the first door
-        {1, kUse, 0, 0}, {24, 0, 0, 0},
-        {22, 0, 0, kWalk},      // through it and across the hall
-        {1, kUse, 0, 0}, {20, 0, 0, 0},
-        {1, kAttack, 0, 0}, {10, 0, 0, 0}, {1, kAttack, 0, 0}, {10, 0, 0, 0},
-        {1, kAttack, 0, 0}, {10, 0, 0, 0}, {1, kAttack, 0, 0}, {10, 0, 0, 0},
-        {6, 0, 0, kWalk},
-        {1, kAttack, 0, 0}, {8, 0, 0, 0}, {1, kAttack, 0, 0}, {8, 0, 0, 0},
-        {10, 0, kTurn, 0},      // a quarter turn to the right, along the loop
-        {1, kAttack, 0, 0}, {8, 0, 0, 0}, {1, kAttack, 0, 0}, {8, 0, 0, 0},
-        {12, 0, 0, kWalk},
-        {10, 0, -kTurn, 0},
-        {10, kStrafe, 35, 0}, {10, kStrafe, -35, 0},
-        {1, kAttack, 0, 0}, {8, 0, 0, 0}, {1, kAttack, 0, 0}, {8, 0, 0, 0},
-        {20, 0, kTurn, 0},      // half a turn and back to the hall
-        {16, kRun, 0, kRunFwd}, {40, 0, 0, 0},
+    // Level 0: across the hall to the door of the guard's loop around the
+    // pillar; one shot there and a step back. The guard hears it, chases
+    // round the pillar, opens the door that has shut meanwhile, shoots, and
+    // falls to the player's fire; the player takes its clip and, hurt, the
+    // food in the room to the west. The second game's guard is quicker
+    // through the door: its demo waits longer before firing back.
+    auto level0 = [](int wait) {
+        return std::vector<Step>{
+            {24, 0, 0, 0},          // look around
+            {10, 0, 0, kWalk},      // up to the first door
+            {1, kUse, 0, 0}, {24, 0, 0, 0},
+            {26, 0, 0, kWalk},      // through it and across the hall
+            {1, kUse, 0, 0}, {16, 0, 0, 0},
+            {1, kAttack, 0, 0}, {8, 0, 0, 0},
+            {10, 0, 0, 35},         // back from the door, which shuts
+            {wait, 0, 0, 0},        // until the guard is through it
+            {1, kAttack, 0, 0}, {6, 0, 0, 0}, {1, kAttack, 0, 0}, {6, 0, 0, 0},
+            {1, kAttack, 0, 0}, {6, 0, 0, 0}, {1, kAttack, 0, 0}, {6, 0, 0, 0},
+            {20, 0, 0, 0},
+            {12, 0, 0, kWalk},      // over the body: its clip
+            {20, 0, 0, 35},
+            {10, 0, -kTurn, 0},     // a quarter turn to the left, west
+            {22, 0, 0, kWalk},
+            {10, 0, kTurn, 0},
+            {7, 0, 0, kWalk},       // the food by the wall
+            {20, 0, 0, 0},
+        };
     };
-    // Level 1: the room north of the start is an elite's beat, which a
-    // demo at the hardest difficulty does not survive; this one crosses the
-    // start room to the west door, shoots into the next room and runs back.
+    static const std::vector<Step> s0 = level0(122);
+    // Level 1: the room north of the start holds a mutant and an elite.
+    // The player opens its door and fires; the mutant falls, the elite
+    // comes on and kills the player a few frames before the demo's end.
     static const std::vector<Step> s1 = {
         {10, 0, 0, 0},
-        {10, 0, -kTurn, 0},     // face west
-        {22, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
-        {6, 0, 0, kWalk},
-        {1, kAttack, 0, 0}, {10, 0, 0, 0}, {1, kAttack, 0, 0}, {10, 0, 0, 0},
-        {20, 0, kTurn, 0},      // half a turn and back across the room
-        {20, kRun, 0, kRunFwd},
-        {10, 0, kTurn, 0}, {10, 0, 0, kWalk}, {40, 0, 0, 0},
+        {10, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
+        {1, kAttack, 0, 0}, {8, 0, 0, 0}, {1, kAttack, 0, 0}, {8, 0, 0, 0},
+        {1, kAttack, 0, 0}, {8, 0, 0, 0}, {1, kAttack, 0, 0}, {8, 0, 0, 0},
+        {1, kAttack, 0, 0}, {8, 0, 0, 0},
+        {60, 0, 0, 0},
     };
     static const std::vector<Step> s2 = {
         {6, 0, 0, 0}, {1, 16, 0, 0},   // weapon 1: the knife
@@ -68,13 +74,7 @@ const std::vector<Step>& Script(Game game, int d)
         {1, kAttack, 0, 0}, {10, 0, 0, 0}, {1, kAttack, 0, 0}, {10, 0, 0, 0},
         {10, 0, -kTurn, 0}, {24, kRun, 0, kRunFwd}, {40, 0, 0, 0},
     };
-    static const std::vector<Step> k0 = {
-        {10, 0, 0, 0},
-        {12, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
-        {16, 0, 0, kWalk}, {1, kAttack, 0, 0}, {10, 0, 0, 0}, {1, kAttack, 0, 0}, {10, 0, 0, 0},
-        {10, 0, kTurn, 0}, {14, kRun, 0, kRunFwd}, {10, 0, -kTurn, 0}, {14, 0, 0, kWalk},
-        {1, kUse, 0, 0}, {20, 0, 0, 0}, {16, 0, 0, kWalk}, {40, 0, 0, 0},
-    };
+    static const std::vector<Step> k0 = level0(152);
     if (game == Game::Second) return k0;
     switch (d & 3) {
     case 0: return s0;
