@@ -265,6 +265,51 @@ TEST_F(Arena, ChaserWaitsForItsDoorToOpen)
     EXPECT_EQ(+g->distleft, T - 1536 * 3);
 }
 
+#if !QD_SECOND_GAME
+// While a demo plays, the first game's walkers step into the door tile at
+// once and, when the door is open, walk on without trying the step again:
+// a second TryWalk would take them a tile further than the recorded game.
+TEST_F(Arena, DuringDemosAWalkerAtADoorGoesOnWithoutASecondStep)
+{
+    struct Case {
+        const char *name;
+        statestruct *state;
+        uint32_t flags;
+        void (*think)(objstruct *);
+    };
+    const Case cases[] = {{"chase", &s_grdchase1, AF_HITTABLE | AF_ATTACKMODE, T_Chase},
+                          {"patrol", &s_grdpath1, AF_HITTABLE, T_Path}};
+    for (const Case &c : cases) {
+        SetUp();
+        // The player far to the east, behind the walker's back and out of
+        // shooting range (tics * 16 / 20 is 0).
+        PlacePlayer(C(53), C(30));
+        Wall(32, 29);
+        Wall(32, 31);
+        SpawnDoor(32, 30, true, 0);
+        objstruct *g = Enemy(guardobj, c.state, C(33), C(30));
+        g->flags = c.flags;
+        g->dir = west;
+        demoplayback = true;
+        ASSERT_TRUE(TryWalk(g)) << c.name;
+        EXPECT_EQ(+g->cellx, 32) << c.name;
+        EXPECT_EQ(+g->distleft, -1) << c.name;
+        int32_t phase = doorobjlist[0].phase;
+        EXPECT_EQ(phase, dr_opening) << c.name;
+
+        doorobjlist[0].phase = dr_open;
+        doorposition[0] = 0xFFFF;
+        actorat[32][30] = 0;
+        tics = 1;
+        c.think(g);
+        EXPECT_EQ(+g->cellx, 32) << c.name;
+        EXPECT_EQ(+g->x, C(33) - 1536) << c.name;
+        EXPECT_EQ(+g->distleft, T - 1536) << c.name;
+        demoplayback = false;
+    }
+}
+#endif
+
 // A saved game can make an actor wait for a door that cannot exist.
 TEST_F(Arena, WaitForAMissingDoorEndsCleanly)
 {

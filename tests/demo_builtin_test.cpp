@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "child.h"
+#include "key_presser.h"
 #include "trace/trace.h"
 #include "gp2x.h"
 #include "hv_draw.h"
@@ -138,24 +139,7 @@ TEST(GameLoopRun, ADemoStreamPlaysLevelAfterLevelUntilTheGameEnds)
         demoplayback = true;
         killonmap1 = !QD_SECOND_GAME;
         DrawGetTicks = KillingTicks;
-        // Someone at the keys between the levels (the intermission, the
-        // death, the high scores), never while a level plays.
-        std::thread presser([] {
-            for (;;) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                if (ingame)
-                    continue;
-                SDL_Event ev = {};
-                ev.type = SDL_KEYDOWN;
-                ev.key.state = SDL_PRESSED;
-                ev.key.keysym.sym = SDLK_RETURN;
-                SDL_PushEvent(&ev);
-                ev.type = SDL_KEYUP;
-                ev.key.state = SDL_RELEASED;
-                SDL_PushEvent(&ev);
-            }
-        });
-        presser.detach();
+        StartPressingBetweenLevels();
         GameLoop();
         printf("map %d lives %d playstate %d score %d ingame %d startgame %d\n", gamestate.mapon,
                gamestate.lives, (int)playstate, (int)gamestate.score, ingame, startgame);

@@ -415,4 +415,59 @@ TEST_F(PlayLoopTest, DemoPlaybackEndsAfterTheLastRecord)
     EXPECT_EQ(+gamestate.TimeCount, 5 * 4);
 }
 
+// What the player's think finds in its turn, frame by frame.
+std::vector<int> noises;
+std::vector<int32_t> doorat;
+
+void ThinkNoter(objstruct *ob)
+{
+    ThinkClock(ob);
+    noises.push_back(madenoise);
+    doorat.push_back(doorposition[0]);
+    madenoise = 1; // as if it had fired
+}
+statestruct s_noter = {0, 0, 0, ThinkNoter, NULL, NULL};
+
+// In one frame the noise of the last is forgotten before anyone listens,
+// and a door has moved before any actor looks at it.
+TEST_F(PlayLoopTest, AFrameClearsTheNoiseAndMovesTheDoorsBeforeTheActors)
+{
+    noises.clear();
+    doorat.clear();
+    doornum = 1;
+    doorobjlist[0].cellx = doorobjlist[0].celly = 40;
+    doorobjlist[0].vertical = 1;
+    doorobjlist[0].phase = dr_opening;
+    doorposition[0] = 1; // already on its way: no areas to join
+    player->state = &s_noter;
+    stopframe = 4;
+    stopstate = ex_completed;
+    PlayLoop();
+    ASSERT_EQ(noises.size(), 4u);
+    int32_t opened = 1;
+    for (size_t f = 0; f < noises.size(); f++) {
+        opened += framtics[f] << 10;
+        EXPECT_EQ(noises[f], 0) << "frame " << f + 1;
+        EXPECT_EQ(doorat[f], opened) << "frame " << f + 1;
+    }
+    doornum = 0;
+}
+
+// After the slow-motion wait the frame clock starts again from now, so the
+// wait does not count as time played in the next frame.
+TEST_F(PlayLoopTest, SlowMotionDoesNotCountItsWaitAsPlayedTime)
+{
+    for (int slow : {0, 10}) {
+        SetUp();
+        singlestep = slow;
+        stopframe = 5;
+        stopstate = ex_completed;
+        PlayLoop();
+        singlestep = 0;
+        ASSERT_EQ(framtics.size(), 5u);
+        for (size_t f = 1; f < framtics.size(); f++)
+            EXPECT_EQ(framtics[f], 1) << "wait " << slow * 8 << " ms, frame " << f + 1;
+    }
+}
+
 } // namespace
