@@ -91,22 +91,22 @@ TEST(BuiltinDemos, EveryDemoRunsToItsEnd)
 }
 
 // The fixed 4-tic frames and the random table from its start make a demo
-// come out the same every time it plays.
+// come out the same every time it plays, however late on the clock: the
+// whole state trace, enemies and all, is the same twice.
 TEST(BuiltinDemos, APlayedDemoEndsTheSameWayTwice)
 {
     std::string dir = WriteSetDir("demo_twice");
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);
         StartEngine();
-        int32_t x[2], y[2], angle[2];
+        std::string trace[2];
         for (int pass = 0; pass < 2; pass++) {
-            PlayDemo(0);
-            x[pass] = player->x;
-            y[pass] = player->y;
-            angle[pass] = player->angle;
+            trace::PlayBuiltin(0);
+            trace[pass] = trace::Out();
+            SDL_Delay(40);
         }
-        printf("%d %d %d / %d %d %d\n", x[0], y[0], angle[0], x[1], y[1], angle[1]);
-        exit(x[0] == x[1] && y[0] == y[1] && angle[0] == angle[1] ? 0 : 2);
+        printf("%s", trace[0].c_str());
+        exit(trace[0] == trace[1] && trace[0].find("kills 1") != std::string::npos ? 0 : 2);
     });
     EXPECT_EQ(r.status, 0) << r.out;
 }

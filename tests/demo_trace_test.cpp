@@ -62,4 +62,22 @@ INSTANTIATE_TEST_SUITE_P(Sets, BuiltinDemoTrace,
                                            TraceCase{"hv6", 2}, TraceCase{"hv6", 3}));
 #endif
 
+// The tool plays demo data from a file the way the title loop plays a
+// built-in demo: the same lines but for the summary's name.
+TEST(DemoTraceTool, DemoDataFromElsewherePlaysAsTheBuiltInDemo)
+{
+    ChildResult r = RunChild([] {
+        trace::Start(screen_fixture::SetDir(QD_SECOND_GAME ? "kvd" : "hv1").c_str());
+        CA_CacheGrChunk(T_DEMO0);
+        const byte *data = grsegs[T_DEMO0];
+        std::vector<uint8_t> bytes(data, data + (data[1] | data[2] << 8));
+        trace::PlayBuiltin(0);
+        std::string builtin = trace::Out();
+        trace::PlayStream(bytes, false, "demo 0");
+        printf("%s", builtin.c_str());
+        exit(builtin == trace::Out() ? 0 : 2);
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 } // namespace

@@ -109,7 +109,9 @@ inline uint64_t WorldHash(void)
         const doorobjstruct &door = doorobjlist[d];
         h.Add(door.cellx | door.celly << 8 | door.vertical << 16 | door.lock << 24);
         h.Add(door.phase);
-        h.Add(door.ticsopen);
+        // The count is left over from the last time a door was open (a new
+        // level's doors keep the old level's) and read only while it is.
+        h.Add(door.phase == dr_open ? door.ticsopen : 0);
         h.Add(doorposition[d]);
     }
     for (statstruct *st = statobjlist; st != laststatobj; st++) {
