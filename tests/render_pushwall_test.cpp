@@ -1,6 +1,7 @@
 // A moving push-wall's faces where each hit rule puts them, worked out
-// from the block's offset; and views of a moving block and of half-open
-// doors on the built-in maps against looked-at frames (tests/golden).
+// from the block's offset; the wall height of every column of a slanted
+// wall; and views of a moving block and of half-open doors on the built-in
+// maps against looked-at frames (tests/golden).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -165,6 +166,53 @@ class PushWallFreePart : public PushWallRoom, public ::testing::WithParamInterfa
 
 int32_t FixedMulRef(int32_t a, int32_t b) { return (int32_t)(((int64_t)a * b + 0x8000) >> 16); }
 
+// The ray of a view column by the ray caster's quadrant table: its steps
+// and where it crosses a given grid line.
+struct Ray {
+    int xdir, ydir;
+    int32_t xstep, ystep, xpartial, ypartial;
+
+    explicit Ray(int column)
+    {
+        int a = (int16_t)(midangle + pixelangle[column]);
+        if (a < 0)
+            a += 3600;
+        if (a > 3599)
+            a -= 3600;
+        if (a < 900) {
+            xdir = 1, ydir = -1;
+            xstep = finetangent[899 - a], ystep = -finetangent[a];
+            xpartial = xpartialup, ypartial = ypartialdown;
+        } else if (a < 1800) {
+            xdir = -1, ydir = -1;
+            xstep = -finetangent[a - 900], ystep = -finetangent[1799 - a];
+            xpartial = xpartialdown, ypartial = ypartialdown;
+        } else if (a < 2700) {
+            xdir = -1, ydir = 1;
+            xstep = -finetangent[2699 - a], ystep = finetangent[a - 1800];
+            xpartial = xpartialdown, ypartial = ypartialup;
+        } else {
+            xdir = 1, ydir = 1;
+            xstep = finetangent[a - 2700], ystep = finetangent[3599 - a];
+            xpartial = xpartialup, ypartial = ypartialup;
+        }
+    }
+    // y where the ray crosses the north-south line x = line.
+    int32_t YAt(int line) const
+    {
+        const int k = xdir > 0 ? line - (focaltx + 1) : focaltx - line;
+        return viewy + FixedMulRef(ystep, xpartial) + k * ystep;
+    }
+    // x where it crosses the east-west line y = line.
+    int32_t XAt(int line) const
+    {
+        const int k = ydir < 0 ? focalty - line : line - (focalty + 1);
+        return viewx + FixedMulRef(xstep, ypartial) + k * xstep;
+    }
+};
+
+int32_t Depth(int32_t hx, int32_t hy) { return FixedMulRef(hx - viewx, viewcos) - FixedMulRef(hy - viewy, viewsin); }
+
 TEST_P(PushWallFreePart, FaceInsideTheTile)
 {
     const FreeCase &c = GetParam();
@@ -172,42 +220,23 @@ TEST_P(PushWallFreePart, FaceInsideTheTile)
     DrawWalls(buf);
 
     // The ray of the centre columns, fine angle 10 * angle.
-    const int a = c.angle * 10;
-    int32_t xstep, ystep, xpartial, ypartial;
-    int xdir, ydir;
-    if (a < 900) {
-        xdir = 1, ydir = -1;
-        xstep = finetangent[899 - a], ystep = -finetangent[a];
-        xpartial = xpartialup, ypartial = ypartialdown;
-    } else if (a < 1800) {
-        xdir = -1, ydir = -1;
-        xstep = -finetangent[a - 900], ystep = -finetangent[1799 - a];
-        xpartial = xpartialdown, ypartial = ypartialdown;
-    } else {
-        xdir = 1, ydir = 1;
-        xstep = finetangent[a - 2700], ystep = finetangent[3599 - a];
-        xpartial = xpartialup, ypartial = ypartialup;
-    }
+    const Ray ray(152);
     const int line = (int)c.crossing;
     int32_t hx, hy;
     if (c.across) {
-        // y where the ray crosses x = line, then back to the face.
-        const int k = xdir > 0 ? line - (focaltx + 1) : focaltx - line;
-        const int32_t y = viewy + FixedMulRef(ystep, xpartial) + k * ystep;
+        // From the crossing of the next line back to the face.
         hx = (int32_t)(c.face * 65536);
-        hy = y - (int32_t)(((int64_t)c.back * ystep) >> 6);
+        hy = ray.YAt(line) - (int32_t)(((int64_t)c.back * ray.ystep) >> 6);
     } else {
-        const int k = ydir < 0 ? focalty - line : line - (focalty + 1);
-        const int32_t x = viewx + FixedMulRef(xstep, ypartial) + k * xstep;
         hy = (int32_t)(c.face * 65536);
-        hx = x - (int32_t)(((int64_t)c.back * xstep) >> 6);
+        hx = ray.XAt(line) - (int32_t)(((int64_t)c.back * ray.xstep) >> 6);
     }
-    const int32_t depth = FixedMulRef(hx - viewx, viewcos) - FixedMulRef(hy - viewy, viewsin);
+    const int32_t depth = Depth(hx, hy);
     ASSERT_GE(depth, MINDIST);
     const int height = heightnumerator / (depth >> 8);
     // Faces seen from the south or the west read left to right unmirrored.
     int column = c.across ? (hy >> 10) & 63 : (hx >> 10) & 63;
-    if (c.across ? xdir < 0 : ydir > 0)
+    if (c.across ? ray.xdir < 0 : ray.ydir > 0)
         column = 63 - column;
     EXPECT_EQ(wallheight[152], height);
     EXPECT_EQ(TexColumn(152), column);
@@ -216,6 +245,45 @@ TEST_P(PushWallFreePart, FaceInsideTheTile)
 
 INSTANTIATE_TEST_SUITE_P(Rules, PushWallFreePart, ::testing::ValuesIn(kFree),
                          [](const ::testing::TestParamInfo<FreeCase> &info) { return std::string(info.param.name); });
+
+// Columns that continue a face on the same texture column take the height of
+// the column before, except every fourth column, which measures its own:
+// a wall seen slantwise and close at 640 x 480, column by column.
+TEST_F(PushWallRoom, EveryFourthColumnMeasuresItsOwnHeight)
+{
+    SetupView(640, 480, 19);
+    ClearLevel(12.5, 10.5, 30);
+    for (int y = 0; y < MAPSIZE; y++)
+        tilemap[14][y] = 1;
+    DrawWalls(buf);
+
+    int copied = 0, measuredAgain = 0;
+    int lastcolumn = -1;
+    for (int x = 0; x < viewwidth; x++) {
+        const Ray ray(x);
+        ASSERT_EQ(ray.xdir, 1);
+        const int32_t y = ray.YAt(14);
+        int32_t depth = Depth(14 << 16, y);
+        if (depth < MINDIST)
+            depth = MINDIST;
+        const int own = heightnumerator / (depth >> 8);
+        const int column = (y >> 10) & 63;
+        SCOPED_TRACE(x);
+        if (x > 0 && column == lastcolumn && (x & 3)) {
+            EXPECT_EQ(wallheight[x], wallheight[x - 1]);
+            copied += wallheight[x] != own;
+        } else {
+            EXPECT_EQ(wallheight[x], own);
+            measuredAgain += x > 0 && column == lastcolumn;
+        }
+        EXPECT_EQ(TexColumn(x), column);
+        lastcolumn = column;
+    }
+    // Both rules show: copies that differ from the column's own height, and
+    // fourth columns within one texture column.
+    EXPECT_GT(copied, 20);
+    EXPECT_GT(measuredAgain, 20);
+}
 
 
 #if !QD_SECOND_GAME

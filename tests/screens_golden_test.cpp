@@ -127,6 +127,12 @@ protected:
         MenuDelay = TypeOnMenuDelay;
         typeQueue.clear();
         grabMs = 0;
+        // Keys typed ahead of a screen that ended earlier are not this
+        // screen's.
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev))
+            ;
+        IN_ClearKeysDown();
         ClearSplitVWB();
         bordercol = 127;
         fontnumber = 0;
@@ -320,13 +326,13 @@ protected:
         Screen::SetUp();
         if (IsSkipped())
             return;
+        godmode = 0;
+        noclip = false;
+        fpscounter = false;
         NewGame(1, 0, 0, 5000, 100, 8);
         SetupGameLevel();
         DrawPlayScreen();
         ThreeDRefresh();
-        godmode = 0;
-        noclip = false;
-        fpscounter = false;
         const levelratiostruct results[LRpack] = {
             {100, 100, 100, 125}, {75, 0, 33, 9},  {50, 66, 0, 60},     {0, 0, 0, 0},
             {99, 1, 98, 3599},    {12, 34, 56, 61}, {100, 50, 25, 600}, {7, 8, 9, 5940},

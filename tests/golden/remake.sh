@@ -1,7 +1,8 @@
 #!/bin/bash
-# Remakes the golden frames of render_golden_test from a build's data sets
-# into OUTDIR (not over the checked-in ones): look at every image, and copy
-# it into tests/golden only when it is right.
+# Remakes the golden pictures (the frames of render_golden_test, and the
+# screens and frames the screens_golden and render_pushwall tests write)
+# from a build's data sets into OUTDIR (not over the checked-in ones): look
+# at every image, and copy it into tests/golden only when it is right.
 #   tests/golden/remake.sh BUILDDIR OUTDIR
 set -e
 B=$(cd "$1" && pwd)
