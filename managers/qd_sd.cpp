@@ -420,6 +420,20 @@ void SDL_QMFMusicPlayer(void *udata, Uint8 *stream, int len)
 =============================================================================
 */
 
+void SDL_StartChip(int rate)
+{
+    // At least one frame a tick, or the hook would never fill a buffer.
+    samplesPerMusicTick = rate / 700;
+    if (samplesPerMusicTick < 1)
+        samplesPerMusicTick = 1;
+
+    if (SD_Chip.init(1, OPL_CLOCK, rate))
+        printf("Unable to create virtual OPL!!\n");
+    for (int i = 1; i < 0xF6; i++)
+        alOut(i, 0);
+    alOut(1, 0x20);
+}
+
 void SD_Startup(void)
 {
     if (SD_Started)
@@ -432,16 +446,7 @@ void SD_Startup(void)
     Mix_ReserveChannels(2);
     Mix_GroupChannels(2, SD_MIXCHANNELS - 1, DIGI_GROUP);
 
-    // At least one frame a tick, or the hook would never fill a buffer.
-    samplesPerMusicTick = param_samplerate / 700;
-    if (samplesPerMusicTick < 1)
-        samplesPerMusicTick = 1;
-
-    if (SD_Chip.init(1, OPL_CLOCK, param_samplerate))
-        printf("Unable to create virtual OPL!!\n");
-    for (int i = 1; i < 0xF6; i++)
-        alOut(i, 0);
-    alOut(1, 0x20);
+    SDL_StartChip(param_samplerate);
 
     Mix_HookMusic(SDL_QMFMusicPlayer, NULL);
     Mix_ChannelFinished(SD_ChannelFinished);

@@ -84,6 +84,9 @@ void SDL_AlSetFXInst(const Instrument *inst);
 void SDL_ALStopSound(void);
 void SDL_SoundFinished(void);
 void SDL_QMFMusicPlayer(void *udata, Uint8 *stream, int len);
+// The part of start-up that needs no mixer: the tick length for the rate and
+// the chip started with every register cleared.
+void SDL_StartChip(int rate);
 
 /*
 =============================================================================

@@ -227,12 +227,8 @@ TEST_P(FmPathSweep, HookOutputIsTheSynthesizerLateByOneRequest)
             CAL_SetupAudioFile();
             // The chip as start-up leaves it, without opening the mixer.
             param_samplerate = rate;
-            samplesPerMusicTick = rate / 700 > 0 ? rate / 700 : 1;
             SD_Chip = {SD_DefaultChip.init, RecWrite, RecUpdate};
-            SD_Chip.init(1, CLOCK, rate);
-            for (int i = 1; i < 0xF6; i++)
-                SD_Chip.write(0, i, 0);
-            SD_Chip.write(0, 1, 0x20);
+            SDL_StartChip(rate);
             AdLibPresent = true;
             SD_SetMusicMode(music_AdLib);
             SD_StartMusic(STARTMUSIC);
