@@ -1164,6 +1164,7 @@ reduced equipment.
 #include "hv_draw.h"
 #include "hv_game.h"
 #include "hv_inter.h"
+#include "hv_state.h"
 
 int32_t DoChecksum(const byte *source, unsigned size, int32_t checksum)
 {
@@ -1371,10 +1372,13 @@ bool CheckActor(const objstruct *ob, bool isplayer, int ndoors)
         return false;
     if (ob->distleft < 0 && -(ob->distleft + 1) >= ndoors)
         return Refuse("actor distance");
-    // Standing and patrolling look for the player, which an actor already
-    // attacking never does.
-    if ((ob->flags & AF_ATTACKMODE) && (ob->state->think == T_Stand || ob->state->think == T_Path))
-        return Refuse("actor state");
+    // Standing and patrolling look for the player: an actor already
+    // attacking never does, nor one that sighting would leave standing.
+    const statestruct *st = ob->state;
+    for (int i = 0; st && i < NUMSTATES; i++, st = st->next)
+        if ((st->think == T_Stand || st->think == T_Path) &&
+            ((ob->flags & AF_ATTACKMODE) || !SightingChases(ob->actorclass)))
+            return Refuse("actor state");
     return true;
 }
 

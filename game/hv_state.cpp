@@ -534,6 +534,38 @@ static void Alert(objstruct *ob, int sound, bool positioned, statestruct *chase)
     NewState(ob, chase);
 }
 
+bool SightingChases(int32_t actorclass)
+{
+    switch (actorclass) {
+    case guardobj:
+    case officerobj:
+    case eliteobj:
+    case dogobj:
+    case mutantobj:
+#if QD_SECOND_GAME
+    case revenantobj:
+    case finalbossobj:
+    case gunnerbossobj:
+    case brutebossobj:
+    case rocketbossobj:
+    case twinbossobj:
+#else
+    case bossobj:
+    case rodevidobj:
+    case fakeobj:
+    case vorlagobj:
+    case ghostobj:
+    case realvorlagobj:
+    case zirudoobj:
+    case dedeobj:
+    case fatobj:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FirstSighting(objstruct *ob)
 {
     switch (ob->actorclass) {

@@ -33,6 +33,9 @@ bool CheckLine(objstruct *ob);
 bool CheckSight(objstruct *ob);
 bool SightPlayer(objstruct *ob);
 void FirstSighting(objstruct *ob);
+// Whether FirstSighting sends an actor of the class into its chase; any
+// other stays in its state, attacking, and sighting it again is an error.
+bool SightingChases(int32_t actorclass);
 
 // Damage and death.
 void DamageActor(objstruct *ob, unsigned damage);

@@ -480,6 +480,18 @@ TEST_F(SaveGame, DamagedFilesAreRefusedWithTheLevelIntact)
         {"attacking while standing", [](std::string &b, const Layout &l) {
              PutS32(b, l.guard + 10, StateToSaveNumber(&s_grdstand, false));
              PutS32(b, l.guard + 14, AF_HITTABLE | AF_ATTACKMODE); }, "actor state"},
+        {"standing without a sighting", [](std::string &b, const Layout &l) {
+             PutS32(b, l.guard + 10, StateToSaveNumber(&s_grdstand, false));
+             PutS32(b, l.guard + 6, inertobj);
+             PutS32(b, l.guard + 14, AF_HITTABLE); }, "actor state"},
+        {"attacking on the way to a patrol", [](std::string &b, const Layout &l) {
+             PutS32(b, l.guard + 10, StateToSaveNumber(&s_grdpath1s, false));
+             PutS32(b, l.guard + 6, guardobj);
+             PutS32(b, l.guard + 14, AF_HITTABLE | AF_ATTACKMODE); }, "actor state"},
+        {"a guard standing", [](std::string &b, const Layout &l) {
+             PutS32(b, l.guard + 10, StateToSaveNumber(&s_grdstand, false));
+             PutS32(b, l.guard + 6, guardobj);
+             PutS32(b, l.guard + 14, AF_HITTABLE); }, nullptr},
         {"actor ticsleft", [](std::string &b, const Layout &l) { PutS16(b, l.guard + 4, 30000); }, "actor state"},
         {"static count", [](std::string &b, const Layout &l) { PutS16(b, l.statcount, MAXSTATS + 1); }, "static object count"},
         {"static without a picture", [](std::string &b, const Layout &l) { PutS16(b, l.statics + 2, 1034); }, "static object"},
