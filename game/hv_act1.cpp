@@ -132,6 +132,10 @@ void SpawnStatic(int tilex, int tiley, int type)
 
 void PlaceItemType(int itemtype, int tilex, int tiley)
 {
+    // The record's spot points into spotvis, which the renderer reads.
+    if (!InMap(tilex, tiley))
+        Quit("PlaceItemType: tile %d,%d is outside the map!", tilex, tiley);
+
     const statinfostruct *info = statinfo;
     while (info->kind != itemtype) {
         if (info->picture == -1)
@@ -483,7 +487,8 @@ void PushWall(int checkx, int checky, int dir)
     if (pwallstate)
         return;
     byte oldtile = GetTilemap(checkx, checky);
-    if (!oldtile)
+    // A door code would index the wall tables past their end when drawn.
+    if (!oldtile || (oldtile & BIT_DOOR))
         return;
 
     int dx = dirs[dir & 3][0];

@@ -281,13 +281,21 @@ void SpawnPatrol(int which, int tilex, int tiley, int dir)
     newobj->activity = ac_yes;
 
     // It starts one tile short of the neighbour it heads for.
-    SetActorat(newobj->cellx, newobj->celly, 0);
+    int cellx = newobj->cellx, celly = newobj->celly;
     switch (dir) {
-    case 0: newobj->cellx++; break;
-    case 1: newobj->celly--; break;
-    case 2: newobj->cellx--; break;
-    case 3: newobj->celly++; break;
+    case 0: cellx++; break;
+    case 1: celly--; break;
+    case 2: cellx--; break;
+    case 3: celly++; break;
     }
+    // On an open map border that neighbour is off the map, where its first
+    // walk would end the program; it ends here, before anything uses the tile.
+    if (!InMap(cellx, celly))
+        Quit("T_Path hit a wall at %u,%u, dir %u", (unsigned)(uint16_t)cellx, (unsigned)(uint16_t)celly,
+             (unsigned)newobj->dir);
+    SetActorat(newobj->cellx, newobj->celly, 0);
+    newobj->cellx = (uint16_t)cellx;
+    newobj->celly = (uint16_t)celly;
     SetActorat(newobj->cellx, newobj->celly, (uintptr_t)newobj);
 }
 

@@ -292,12 +292,13 @@ void Cmd_Use(void)
         elevatorok = true;
     }
 
-    if (GetMapPlane(1, checkx, checky) == PUSHABLETILE) {
+    const byte tile = GetTilemap(checkx, checky);
+    // A marker under a door is ignored: the door is used as a door.
+    if (GetMapPlane(1, checkx, checky) == PUSHABLETILE && !(tile & BIT_DOOR)) {
         PushWall(checkx, checky, dir);
         return;
     }
 
-    const byte tile = GetTilemap(checkx, checky);
     if (!buttonheld[bt_use] && tile == ELEVATORTILE && elevatorok) {
         SetTilemap(checkx, checky, THROWNSWITCHTILE);
         buttonheld[bt_use] = 1;

@@ -807,7 +807,7 @@ void Message(const char *string)
 {
     CA_CacheGrChunk(MENUFONTCHUNK);
     fontnumber = 1;
-    const fontstruct *font = (const fontstruct *)grsegs[STARTFONT + fontnumber];
+    const fontstruct *font = VH_CurrentFont("Message");
     const int fontheight = font->height;
     int h = fontheight, w = 0, mw = 0;
     for (const char *s = string; *s; s++) {

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <ctype.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "hv_def.h"
 #include "hv_game.h"
@@ -36,6 +37,7 @@ constexpr int H_RIGHTWINDOWPIC = 19;
 constexpr int H_BOTTOMINFOPIC = 20;
 
 char *text;
+char *textend;
 int pagenum, numpages;
 int leftmargin[TEXTROWS], rightmargin[TEXTROWS];
 int rowon;
@@ -46,21 +48,33 @@ namespace {
 
 // Where the article began, so that nothing steps back before it.
 char *articlestart;
+// Where every scan stops: zero bytes inside a chunk are ordinary text.
+const char *scanend;
+
+void FindEnd(void)
+{
+    scanend = textend ? textend : text + strlen(text);
+}
+
+inline bool AtEnd(void)
+{
+    return text >= scanend;
+}
 
 void RipToEOL(void)
 {
-    while (*text && *text++ != '\n')
+    while (!AtEnd() && *text++ != '\n')
         ;
 }
 
 int ParseNumber(void)
 {
     // The end of the article stops the search for digits.
-    while (*text && (*text < '0' || *text > '9'))
+    while (!AtEnd() && (*text < '0' || *text > '9'))
         text++;
     int count = 0;
     long value = 0;
-    while (*text >= '0' && *text <= '9') {
+    while (!AtEnd() && *text >= '0' && *text <= '9') {
         if (++count >= WORDLIMIT)
             Quit("ParseNumber: Number too long in article");
         if (value < 1000000)
@@ -109,7 +123,7 @@ void NewLine(void)
         // Full page: what does not fit is dropped up to the next page.
         layoutdone = 1;
         for (;;) {
-            if (!*text)
+            if (AtEnd())
                 return;
             if (*text == '^') {
                 char ch = (char)toupper((unsigned char)text[1]);
@@ -135,7 +149,7 @@ void HandleWord(void)
     char wword[WORDLIMIT];
     int wordindex = 0;
     wword[wordindex++] = *text++;
-    while ((unsigned char)*text > 32) {
+    while (!AtEnd() && (unsigned char)*text > 32) {
         wword[wordindex] = *text++;
         if (++wordindex == WORDLIMIT)
             Quit("PageLayout: Word limit exceeded");
@@ -191,13 +205,13 @@ void HandleCommand(void)
     case 'C': {
         text++;
         // Each of the two characters is consumed even when it is no digit.
-        if (*text) {
+        if (!AtEnd()) {
             int v = HexValue(*text++);
             if (v >= 0)
                 fontcolor = (byte)v;
         }
         fontcolor = (byte)(fontcolor * 16);
-        if (*text) {
+        if (!AtEnd()) {
             int v = HexValue(*text++);
             if (v >= 0)
                 fontcolor = (byte)(fontcolor + v);
@@ -274,9 +288,10 @@ void CacheLayoutGraphics(void)
     char *bombpoint = text + ARTICLELIMIT;
     char *textstart = text;
     pagenum = numpages = 0;
+    FindEnd();
 
     for (;;) {
-        if (!*text || text >= bombpoint)
+        if (AtEnd() || text >= bombpoint)
             break;
         if (*text++ == '^') {
             char ch = (char)toupper((unsigned char)*text);
@@ -322,21 +337,22 @@ void PageLayout(signed char shownumber)
     py = TOPMARGIN;
     rowon = 0;
     layoutdone = 0;
+    FindEnd();
 
-    while (*text && (unsigned char)*text <= 32)
+    while (!AtEnd() && (unsigned char)*text <= 32)
         text++;
     if (*text != '^' || toupper((unsigned char)text[1]) != 'P')
         Quit("PageLayout: Text not headed with ^P");
     RipToEOL();
 
     do {
-        char ch = *text;
-        if (!ch)
+        if (AtEnd())
             break;   // only past a misplaced ^E: stop at the article's end
+        char ch = *text;
         if (ch == '^')
             HandleCommand();
         else if (ch == 9) {
-            px = (px + 8) & 0xf8;
+            px = (px + 8) & ~7;
             text++;
         } else if ((unsigned char)ch <= 32)
             HandleCtrls();
@@ -430,13 +446,15 @@ void ShowArticle(char *article)
 static void ShowArticleChunk(int chunk)
 {
     CA_CacheGrChunk(chunk);
+    const byte *data = CA_CachedGrChunk(chunk, "ShowArticle");
     const int32_t size = CA_GrChunkSize(chunk);
     char *copy = (char *)malloc((size_t)size + 1);
     CHECKMALLOCRESULT(copy);
-    if (size)
-        memcpy(copy, grsegs[chunk], (size_t)size);
+    memcpy(copy, data, (size_t)size);
     copy[size] = 0;
+    textend = copy + size;
     ShowArticle(copy);
+    textend = NULL;
     free(copy);
     UNCACHEGRCHUNK(chunk);
 }

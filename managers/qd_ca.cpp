@@ -318,11 +318,16 @@ static int64_t CAL_NextGrFilePos(int chunk)
     return grfilesize;
 }
 
+[[noreturn]] static void CAL_EmptyExpansion(void)
+{
+    Quit("length or dest is null!");
+}
+
 bool CAL_HuffExpand(const byte *source, int32_t sourcelength, byte *dest, int32_t length,
                     const huffnode *hufftable)
 {
     if (!dest || length <= 0)
-        Quit("length or dest is null!");
+        CAL_EmptyExpansion();
 
     const huffnode *headptr = hufftable + HUFFROOT;
     const huffnode *node = headptr;
@@ -419,8 +424,10 @@ void CAL_ExpandGrChunk(int chunk, const byte *source, int32_t sourcelength)
         expanded = QD_ReadS32(source);
         source += 4;
         sourcelength -= 4;
+        if (expanded == 0)
+            CAL_EmptyExpansion();
         // Every output byte costs at least one bit of code.
-        if (expanded <= 0 || expanded > (int64_t)sourcelength * 8)
+        if (expanded < 0 || expanded > (int64_t)sourcelength * 8)
             CAL_BadGrChunk(chunk, "has a bad expanded length");
     }
 
@@ -569,6 +576,18 @@ void CA_SetGrChunk(int chunk, byte *data, int32_t size)
     grsegsize[chunk] = size;
 }
 
+const byte *CA_CachedGrChunk(int chunk, const char *user)
+{
+    if (chunk < 0 || chunk >= NUMCHUNKS)
+        Quit("%s: chunk %i is out of range!", user, chunk);
+    if (!grsegs[chunk]) {
+        if (GRFILEPOS(chunk) < 0)
+            CAL_BadGrChunk(chunk, "is missing");
+        Quit("%s: chunk %i is not cached!", user, chunk);
+    }
+    return grsegs[chunk];
+}
+
 int32_t CA_GrChunkSize(int chunk)
 {
     return grsegs[chunk] ? grsegsize[chunk] : 0;
@@ -586,6 +605,8 @@ void CA_CacheScreen(int chunk)
     if (n < 4)
         CAL_BadGrChunk(chunk, "is too short for its length");
     int32_t expanded = QD_ReadS32(allocated);
+    if (expanded == 0)
+        CAL_EmptyExpansion();
     if (expanded < FULLSCREENSIZE)
         CAL_BadGrChunk(chunk, "is too short for a full-screen picture");
 

@@ -137,6 +137,9 @@ bool CAL_HuffExpand(const byte *source, int32_t sourcelength, byte *dest, int32_
 void CA_CacheGrChunk(int chunk);
 void CAL_ExpandGrChunk(int chunk, const byte *source, int32_t sourcelength);
 void CA_CacheScreen(int chunk);
+// A chunk about to be used: one absent from the file, or one the caller
+// forgot to cache, ends the program with a message naming it.
+const byte *CA_CachedGrChunk(int chunk, const char *user);
 // Expanded length of a cached chunk (0 when it is not cached).
 int32_t CA_GrChunkSize(int chunk);
 

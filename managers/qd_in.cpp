@@ -384,7 +384,7 @@ void IN_Shutdown(void)
 // Mouse buttons in bits 0..3, joystick buttons 0..13 in bits 4..17.
 static int AckButtons(void)
 {
-    int buttons = IN_JoyButtons() << 4;
+    int buttons = (int)((unsigned)IN_JoyButtons() << 4);
     if (MousePresent)
         buttons |= IN_MouseButtons();
     return buttons;

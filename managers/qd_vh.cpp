@@ -34,9 +34,14 @@ void VWL_MeasureString(const char *string, word *width, word *height, const font
     *width = w;
 }
 
+const fontstruct *VH_CurrentFont(const char *user)
+{
+    return (const fontstruct *)CA_CachedGrChunk(STARTFONT + fontnumber, user);
+}
+
 void VW_MeasurePropString(const char *string, word *width, word *height)
 {
-    VWL_MeasureString(string, width, height, (const fontstruct *)grsegs[STARTFONT + fontnumber]);
+    VWL_MeasureString(string, width, height, VH_CurrentFont("VW_MeasurePropString"));
 }
 
 // One s x s block of ink, cut to the surface: text from files may run past
@@ -56,7 +61,7 @@ static inline void FillClippedBlock(byte *pixels, int64_t x, int64_t y, int64_t 
 
 void VWB_DrawPropString(const char *string)
 {
-    const byte *font = grsegs[STARTFONT + fontnumber];
+    const byte *font = (const byte *)VH_CurrentFont("VWB_DrawPropString");
     const int height = FontHeight(font);
     const int64_t s = scaleFactor;
     byte *pixels = VL_LockSurface(curSurface);
@@ -88,17 +93,27 @@ void VWB_DrawPropString(const char *string)
 =============================================================================
 */
 
+// Picture numbers are often computed (digits of a time or a score), so the
+// number is held to the pictures before the size table is read.
+static const byte *CachedPicture(int chunknum, const char *user)
+{
+    if (chunknum < STARTPICS || chunknum >= STARTPICS + NUMPICS)
+        Quit("%s: chunk %i is not a picture!", user, chunknum);
+    return CA_CachedGrChunk(chunknum, user);
+}
+
 void VWB_DrawPic(int x, int y, int chunknum)
 {
+    const byte *pic = CachedPicture(chunknum, "VWB_DrawPic");
     const picsizestruct &size = pictable[chunknum - STARTPICS];
-    VL_MemToScreenScaledCoord(grsegs[chunknum], size.width, size.height, (x & ~7) * (int)scaleFactor,
-                              y * (int)scaleFactor);
+    VL_MemToScreenScaledCoord(pic, size.width, size.height, (x & ~7) * (int)scaleFactor, y * (int)scaleFactor);
 }
 
 void VWB_DrawPicScaledCoord(int scx, int scy, int chunknum)
 {
+    const byte *pic = CachedPicture(chunknum, "VWB_DrawPicScaledCoord");
     const picsizestruct &size = pictable[chunknum - STARTPICS];
-    VL_MemToScreenScaledCoord(grsegs[chunknum], size.width, size.height, scx, scy);
+    VL_MemToScreenScaledCoord(pic, size.width, size.height, scx, scy);
 }
 
 static SDL_Surface *LatchSurface(unsigned picnum)
@@ -369,11 +384,6 @@ static SDL_Surface *CreateLatchSurface(int width, int height)
     return surf;
 }
 
-[[noreturn]] static void LatchChunkMissing(int chunk)
-{
-    Quit("vgagraph.%s: chunk %i is missing!", graphext, chunk);
-}
-
 void LoadLatchMem(void)
 {
     SDL_Surface *surf = CreateLatchSurface(8 * 8, (NUMTILE8 / 8) * 8);
@@ -382,9 +392,7 @@ void LoadLatchMem(void)
     latchpics[0] = surf;
 
     CA_CacheGrChunk(STARTTILE8);
-    const byte *src = grsegs[STARTTILE8];
-    if (!src)
-        LatchChunkMissing(STARTTILE8);
+    const byte *src = CA_CachedGrChunk(STARTTILE8, "LoadLatchMem");
     for (int i = 0; i < NUMTILE8; i++)
         VL_MemToLatch(src + i * 64, 8, 8, surf, (i & 7) * 8, (i >> 3) * 8);
     UNCACHEGRCHUNK(STARTTILE8);
@@ -392,14 +400,13 @@ void LoadLatchMem(void)
     for (int n = LATCHPICS_LUMP_START; n <= LATCHPICS_LUMP_END; n++) {
         // Cached first, so that its size is checked before a surface is made.
         CA_CacheGrChunk(n);
-        if (!grsegs[n])
-            LatchChunkMissing(n);
+        const byte *pic = CA_CachedGrChunk(n, "LoadLatchMem");
         const picsizestruct &size = pictable[n - STARTPICS];
         surf = CreateLatchSurface(size.width, size.height);
         if (!surf)
             Quit("Unable to create surface for picture!");
         latchpics[2 + n - LATCHPICS_LUMP_START] = surf;
-        VL_MemToLatch(grsegs[n], size.width, size.height, surf, 0, 0);
+        VL_MemToLatch(pic, size.width, size.height, surf, 0, 0);
         UNCACHEGRCHUNK(n);
     }
 }

@@ -22,6 +22,8 @@ constexpr int NUMLATCHPICS = 100;
 extern SDL_Surface *latchpics[NUMLATCHPICS];
 
 void VWL_MeasureString(const char *string, word *width, word *height, const fontstruct *font);
+// The current font's chunk; an absent font ends the program, naming it.
+const fontstruct *VH_CurrentFont(const char *user);
 void VW_MeasurePropString(const char *string, word *width, word *height);
 void VWB_DrawPropString(const char *string);
 

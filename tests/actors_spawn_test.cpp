@@ -346,6 +346,51 @@ TEST_F(Spawns, LoadingASavedGameCountsNothing)
     EXPECT_EQ(gamestate.killcount, 3);
 }
 
+// A map whose border is floor: a patrol on the edge facing outward would
+// take a tile off the map, and a body there would drop its item outside
+// spotvis. It ends the program as its first walk would.
+TEST_F(Spawns, PatrolFacingOffTheMapEndsAtSpawn)
+{
+    const struct {
+        int x, y, code;
+        const char *message;
+    } cases[] = {
+        {63, 10, 112, "T_Path hit a wall at 64,10, dir 0"},
+        {10, 0, 113, "T_Path hit a wall at 10,65535, dir 2"},
+        {0, 10, 114, "T_Path hit a wall at 65535,10, dir 4"},
+        {10, 63, 115, "T_Path hit a wall at 10,64, dir 6"},
+    };
+    for (const auto &c : cases) {
+        fixture::Level l;
+        l.Box(1, 108);
+        l.At0(c.x, c.y) = 108;
+        l.At1(c.x, c.y) = (uint16_t)c.code;
+        l.At1(30, 30) = 19;
+        Use(l);
+        ChildResult r = RunChild([] {
+            SetupGameLevel();
+            printf("[set up]");
+        });
+        EXPECT_TRUE(r.exited) << c.message;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        CA_Shutdown();
+    }
+
+    // Facing inward from the same tile it spawns as usual.
+    fixture::Level l;
+    l.Box(1, 108);
+    l.At0(63, 10) = 108;
+    l.At1(63, 10) = 114;
+    l.At1(30, 30) = 19;
+    Use(l);
+    SetupGameLevel();
+    objstruct *g = ActorFrom(63, 10);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(+g->cellx, 62);
+    EXPECT_EQ(actorat[62][10], (uintptr_t)g);
+}
+
 // The difficulty of a saved game indexes the hit points.
 TEST_F(Spawns, ImpossibleDifficultyEndsCleanly)
 {

@@ -359,6 +359,17 @@ TEST(Statics, DropsReuseFreedRecords)
     ChildResult r = RunChild([] { PlaceItemType(999, 1, 1); exit(0); });
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("PlaceItemType: couldn't find type!"), std::string::npos);
+
+    // The record's spot would point outside spotvis, which every frame reads.
+    for (auto xy : {std::pair<int, int>{64, 10}, {-1, 10}, {10, 64}, {10, -1}}) {
+        InitStaticList();
+        r = RunChild([&] { PlaceItemType(bo_clip2, xy.first, xy.second); exit(0); });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("PlaceItemType: tile " + std::to_string(xy.first) + "," +
+                             std::to_string(xy.second) + " is outside the map!"),
+                  std::string::npos)
+            << r.out;
+    }
     InitStaticList();
 }
 

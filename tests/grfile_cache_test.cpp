@@ -277,6 +277,8 @@ const BrokenCase kBroken[] = {
      Graph("chunk 4 is corrupt!")},
     {"NegativeLength", [](Fixture &, hf::GrFiles &f) { SetS32At(f, STARTPICS, -5); }, STARTPICS,
      Graph("chunk 3 has a bad expanded length!")},
+    {"ZeroLength", [](Fixture &, hf::GrFiles &f) { SetS32At(f, STARTPICS, 0); }, STARTPICS,
+     "length or dest is null!\n"},
     {"OffsetsOutOfOrder",
      [](Fixture &, hf::GrFiles &f) {
          int32_t a = f.offsets[STARTPICS] - 1;
@@ -387,16 +389,25 @@ TEST(GrFileScreen, ScreenShorterThanAFullPictureEnds)
 {
     Fixture fx;
     fx.Set(kScreenChunk, Pattern(5000, 1));
-    std::string dir = WriteFixture("grscreenshort", fx.Files());
-    ChildResult r = RunWithGrFile(dir, [] {
-        StartVideo(320, 240);
-        CA_CacheScreen(kScreenChunk);
-    });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(Graph("chunk " + std::to_string(kScreenChunk) +
-                               " is too short for a full-screen picture!")),
-              std::string::npos)
-        << r.out;
+    hf::GrFiles files = fx.Files();
+    std::string dir = WriteFixture("grscreenshort", files);
+    // A stored length of 0 is an empty expansion rather than a short one.
+    SetS32At(files, kScreenChunk, 0);
+    std::string zerodir = WriteFixture("grscreenzero", files);
+    const struct {
+        std::string dir, message;
+    } cases[] = {
+        {dir, Graph("chunk " + std::to_string(kScreenChunk) + " is too short for a full-screen picture!")},
+        {zerodir, "length or dest is null!\n"},
+    };
+    for (const auto &c : cases) {
+        ChildResult r = RunWithGrFile(c.dir, [] {
+            StartVideo(320, 240);
+            CA_CacheScreen(kScreenChunk);
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
 }
 
 // The sets the data-set builder writes at build time.

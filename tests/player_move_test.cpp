@@ -379,6 +379,28 @@ TEST_F(PlayerMove, UsePushesTheWallAhead)
     EXPECT_EQ(tilemap[41][10], PWALLTILE_MARK);
 }
 
+// A push-wall marker under a door (a hand-made map): the door is used as a
+// door and never becomes the moving block, whose code the renderer would
+// look up in the wall tables.
+TEST_F(PlayerMove, APushWallMarkerUnderADoorLeavesItADoor)
+{
+    SetMapPlane(1, 10, 20, PUSHABLETILE);
+    const byte doortile = tilemap[10][20];
+    const int door = doortile & ~BIT_DOOR;
+    const int secrets = gamestate.secretcount;
+    Place(9 * T + T / 2, 20 * T + T / 2, 0);
+    Frame({bt_use});
+    EXPECT_EQ(pwallstate, 0);
+    EXPECT_EQ(Get(doorobjlist[door].phase), dr_opening);
+
+    PushWall(10, 20, di_east);
+    EXPECT_EQ(pwallstate, 0);
+    EXPECT_EQ(tilemap[10][20], doortile);
+    EXPECT_EQ(tilemap[11][20], 0);
+    EXPECT_EQ(GetMapPlane(1, 10, 20), PUSHABLETILE);
+    EXPECT_EQ(Get(gamestate.secretcount), secrets);
+}
+
 TEST_F(PlayerMove, UseOpensADoorOncePerPress)
 {
     Place(9 * T + T / 2, 20 * T + T / 2, 0);

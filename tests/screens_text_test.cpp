@@ -51,13 +51,17 @@ protected:
     }
 
     // Lays a text out; the buffer stays alive for the layout's pointers.
-    void Start(const std::string &s)
+    // As a chunk the article ends after its bytes, as the pager reads the
+    // help and end texts; otherwise at its first zero byte.
+    void Start(const std::string &s, bool chunk = false)
     {
         buf.assign(s.begin(), s.end());
         buf.push_back(0);
         text = buf.data();
+        textend = chunk ? buf.data() + s.size() : nullptr;
         CacheLayoutGraphics();
     }
+    void TearDown() override { textend = nullptr; }
     std::string Rest() const { return std::string(text); }
 
     std::vector<char> buf;
@@ -184,6 +188,49 @@ TEST_F(Article, OverflowIsDroppedUpToTheNextPage)
     PageLayout(false);
     EXPECT_EQ(pagenum, 2);
     EXPECT_EQ(Rest(), "^E");
+}
+
+TEST_F(Article, TabMovesToTheNextMultipleOfEight)
+{
+    const struct {
+        int from, to;
+    } cases[] = {{16, 24}, {23, 24}, {24, 32}, {247, 248}, {248, 256}, {250, 256}, {300, 304}};
+    for (const auto &c : cases) {
+        Start("^P\n^L 16 " + std::to_string(c.from) + "\n\t^E");
+        PageLayout(false);
+        EXPECT_EQ(px, c.to) << "from " << c.from;
+    }
+}
+
+TEST_F(Article, ZeroBytesInsideAChunkAreControlCharacters)
+{
+    const std::string article("^P\nab\0cd\0^P\n\0\0ef\n^E", 19);
+    Start(article, true);
+    EXPECT_EQ(numpages, 2);
+    PageLayout(false);
+    // Both words on row 0, the zero bytes after them dropped like spaces
+    // that take no room.
+    word ab, cd, h;
+    VW_MeasurePropString("ab", &ab, &h);
+    VW_MeasurePropString("cd", &cd, &h);
+    EXPECT_EQ(rowon, 0);
+    EXPECT_EQ(px, 16 + ab + cd);
+    EXPECT_EQ(Rest(), "^P\n");
+    PageLayout(false);
+    EXPECT_EQ(pagenum, 2);
+    EXPECT_EQ(Rest(), "^E");
+
+    // Nothing is read past the chunk: an ^E only beyond it is no end.
+    ChildResult r = RunChild([&] {
+        std::string s = "^P\nab\n^E";
+        buf.assign(s.begin(), s.end());
+        buf.push_back(0);
+        text = buf.data();
+        textend = buf.data() + 6;
+        CacheLayoutGraphics();
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("CacheLayoutGraphics: No ^E to terminate file!"), std::string::npos) << r.out;
 }
 
 TEST_F(Article, CaretBeforeAnOtherLetterShowsTheLetter)

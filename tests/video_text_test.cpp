@@ -296,3 +296,49 @@ TEST(VideoLatches, LatchedPictureMissingFromTheFileEnds)
               std::string::npos)
         << r.out;
 }
+
+// Picture numbers may be computed from data and fonts may be absent from the
+// file: nothing is drawn from an empty or foreign slot.
+TEST(VideoPictures, ChunksThatCannotBeDrawnEndWithAMessage)
+{
+    std::string dir = WriteLatchFiles("tst"); // no fonts, no pictures below the latched ones
+    const std::string first = std::to_string(LATCHPICS_LUMP_START);
+    const struct {
+        const char *name;
+        void (*draw)();
+        std::string message;
+    } cases[] = {
+        {"absent picture", [] { CA_CacheGrChunk(STARTPICS); VWB_DrawPic(0, 0, STARTPICS); },
+         "vgagraph.tst: chunk 3 is missing!"},
+        {"absent picture, screen units", [] { VWB_DrawPicScaledCoord(0, 0, STARTPICS + 1); },
+         "vgagraph.tst: chunk 4 is missing!"},
+        {"present but not cached", [] { VWB_DrawPic(0, 0, LATCHPICS_LUMP_START); },
+         "VWB_DrawPic: chunk " + first + " is not cached!"},
+        {"a font", [] { VWB_DrawPic(0, 0, STARTFONT + 1); }, "VWB_DrawPic: chunk 2 is not a picture!"},
+        {"past the pictures", [] { VWB_DrawPicScaledCoord(0, 0, STARTPICS + NUMPICS); },
+         "VWB_DrawPicScaledCoord: chunk " + std::to_string(STARTPICS + NUMPICS) + " is not a picture!"},
+        {"negative", [] { VWB_DrawPic(0, 0, -1); }, "VWB_DrawPic: chunk -1 is not a picture!"},
+        {"absent font measured", [] {
+             word w, h;
+             CA_CacheGrChunk(STARTFONT);
+             VW_MeasurePropString("A", &w, &h);
+         }, "vgagraph.tst: chunk 1 is missing!"},
+        {"absent font drawn", [] { fontnumber = 1; VWB_DrawPropString("A"); }, "vgagraph.tst: chunk 2 is missing!"},
+    };
+    ScopedCwd cwd(dir);
+    for (const auto &c : cases) {
+        ChildResult r = RunChild([&] {
+            QuitDelay = [](Uint32) {};
+            snprintf(graphext, sizeof(graphext), "tst");
+            param_ignorenumchunks = true;
+            StartVideo(320, 240);
+            CAL_SetupGrFile();
+            fontnumber = 0;
+            c.draw();
+            printf("[drawn]");
+        });
+        EXPECT_TRUE(r.exited) << c.name << ": signal " << r.signal;
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.out.find(c.message + "\n"), std::string::npos) << c.name << ": " << r.out;
+    }
+}
