@@ -129,7 +129,8 @@ inline uint64_t WorldHash(void)
 // What a run adds up to, for the summary line, and its lines so far.
 struct Run {
     int frames = 0;
-    int kills = 0;  // in lives already over; the current life's are in gamestate
+    int kills = 0;       // made in lives already over
+    int startkills = 0;  // the kill count a life started with (ghosts count as killed at once)
     int deaths = 0;
     int32_t lastline = -1000;  // the tic of the last line
     std::string out;
@@ -267,6 +268,8 @@ inline Uint32 FrameTicks(void)
     }
     if (player && demoplayback && !playstate) {
         int32_t now = gamestate.TimeCount;
+        if (now < lastline || lastline == -1000)
+            Current().startkills = gamestate.killcount;
         if (now / 35 != lastline / 35 || now < lastline) {
             lastline = now;
             Line("at");
@@ -334,7 +337,7 @@ inline void Summary(const char *what)
 {
     char buf[160];
     snprintf(buf, sizeof buf, "# %s: %d frames, %d kills, %d deaths\n", what, Current().frames,
-             Current().kills + gamestate.killcount, Current().deaths);
+             Current().kills + gamestate.killcount - Current().startkills, Current().deaths);
     Out() += buf;
 }
 
@@ -391,7 +394,7 @@ inline void PlayStream(std::vector<uint8_t> data, bool lives, const char *what)
         Line("died");
         if (!lives)
             break;
-        Current().kills += gamestate.killcount;
+        Current().kills += gamestate.killcount - Current().startkills;
         Died();
         if (gamestate.lives < 0)
             break;
