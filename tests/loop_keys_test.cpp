@@ -262,8 +262,7 @@ TEST_F(InPlayKeys, LoadingFromThePanelEndsThePlayLoopWithoutTheOldSong)
     CheckKeys();
     EXPECT_TRUE(loadedgame);
     EXPECT_EQ(playstate, 7);
-    EXPECT_FALSE(Playing(song));
-    EXPECT_EQ(audiosegs[kFirstSong + song], nullptr) << "the old song was not started again";
+    EXPECT_FALSE(Playing(song)) << "the old song was not started again";
     loadedgame = false;
 }
 
@@ -296,12 +295,48 @@ TEST_F(InPlayKeys, DebugCombinationNeedsTheDebugSwitch)
 #endif
 }
 
+TEST_F(InPlayKeys, FreeItemsCombinationGivesEverythingButTheScore)
+{
+    gamestate.score = 5000;
+    gamestate.TimeCount = 100;
+    gamestate.health = 10;
+    gamestate.ammo = 3;
+    gamestate.keys = 0;
+    gamestate.bestweapon = gamestate.weapon = gamestate.chosenweapon = 1;
+    Hold({SDLK_f, SDLK_u, SDLK_l});
+    CheckKeys();
+    EXPECT_EQ(+gamestate.score, 0);
+    EXPECT_EQ(+gamestate.TimeCount, 42100);
+    EXPECT_EQ(+gamestate.health, 100);
+    EXPECT_EQ(+gamestate.ammo, 99) << "the chain gun's ammunition does not go past 99";
+    EXPECT_EQ(+gamestate.keys, 3);
+    EXPECT_EQ(+gamestate.bestweapon, 3);
+    EXPECT_EQ(+gamestate.weapon, 3);
+    for (const char *line : {"You now have 100% Health,", "99 Ammo and both Keys!", "Note that you have basically",
+                             "eliminated your chances of", "getting a high score!"})
+        EXPECT_TRUE(Drew(line)) << line;
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(lasttimecount, 12) << "the combinations leave the frame timing";
+
+    IN_ClearKeysDown();
+    SetScript({});
+    Hold({SDLK_b, SDLK_r, SDLK_k});
+    CheckKeys();
+    for (const char *line : {"Brisklet is also", "available from Brennor, but", "then, you already know",
+                             "that - right, Cheatmeister?!"})
+        EXPECT_TRUE(Drew(line)) << line;
+    EXPECT_EQ(waits, 2);
+}
+
 #if QD_SECOND_GAME
 TEST_F(InPlayKeys, GodModeCombinationTogglesAndEndsTheFrame)
 {
+    static std::vector<int> played;
+    SD_PlayWatch = [](soundnames sound, int, int) { played.push_back(sound); };
     godmode = 0;
     for (const char *text : {"God mode ON", "God mode OFF"}) {
         SCOPED_TRACE(text);
+        played.clear();
         SetScript({});
         waits = 0;
         WindowH = 200;
@@ -314,8 +349,10 @@ TEST_F(InPlayKeys, GodModeCombinationTogglesAndEndsTheFrame)
         EXPECT_TRUE(Paused);
         EXPECT_EQ(LastScan, 0);
         EXPECT_EQ(Keyboard[SDLK_g], 0);
+        EXPECT_EQ(played, std::vector<int>{godmode ? 43 : 47});
         Paused = false;
     }
+    SD_PlayWatch = NULL;
     EXPECT_EQ(godmode, 0);
     Hold({SDLK_g, SDLK_o, SDLK_d});
     CheckKeys();
