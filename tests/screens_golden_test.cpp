@@ -250,10 +250,11 @@ class VictoryScreen : public Screen, public ::testing::WithParamInterface<Victor
 TEST_P(VictoryScreen, ShowsTotalsAveragesAndCode)
 {
     const VictoryCase &c = GetParam();
-    // The sums 527, 401, 650 give averages 65, 50, 81 (rounded down).
+    // The sums 527, 405, 655 give averages 65, 50, 81, rounded down (to the
+    // nearest they would be 66, 51, 82).
     const int32_t kill[LRpack] = {100, 90, 80, 70, 60, 50, 40, 37};
-    const int32_t secret[LRpack] = {0, 100, 50, 33, 66, 25, 27, 100};
-    const int32_t treasure[LRpack] = {100, 100, 100, 100, 100, 50, 50, 50};
+    const int32_t secret[LRpack] = {0, 100, 50, 33, 66, 25, 31, 100};
+    const int32_t treasure[LRpack] = {100, 100, 100, 100, 100, 50, 50, 55};
     for (int i = 0; i < LRpack; i++)
         LevelRatios[i] = {kill[i], secret[i], treasure[i], c.times[i]};
     PlayScreen(0, 8);
