@@ -21,6 +21,7 @@
 #include "hv_main.h"
 #include "hv_menu.h"
 #include "hv_play.h"
+#include "hv_text.h"
 #include "mkdata/mkdata.h"
 #include "qd_ca.h"
 #include "qd_in.h"
@@ -420,6 +421,95 @@ void PutChunk(int chunk, const uint8_t *data, size_t size)
     if (size)
         memcpy(copy, data, size);
     CA_SetGrChunk(chunk, copy, (int32_t)size);
+}
+
+// What the game draws from the graphics file, after the start-up's part:
+// every chunk cached (or only the one named), both fonts print every
+// character, every picture and tile drawn, then the sign-on's last line,
+// the status bar, the full screens and the rating notice.
+static bool Present(int chunk) { return grstarts[chunk] >= 0; }
+
+void UseGraphics(int only)
+{
+    auto wanted = [only](int chunk) { return only < 0 || chunk == only; };
+    for (int chunk = 0; chunk < NUMCHUNKS; chunk++)
+        if (wanted(chunk))
+            CA_CacheGrChunk(chunk);
+
+    char all[256];
+    for (int c = 1; c < 256; c++)
+        all[c - 1] = (char)(c == '\n' ? ' ' : c);
+    all[255] = 0;
+    for (int f = 0; f < NUMFONT; f++) {
+        if (!grsegs[STARTFONT + f])
+            continue;
+        fontnumber = f;
+        WindowX = PrintX = 0;
+        WindowW = 320;
+        PrintY = 0;
+        US_Print(all);
+        US_CPrint("Press a key\nWorking...");
+    }
+    fontnumber = 0;
+
+    for (int chunk = STARTPICS; chunk < STARTPICS + NUMPICS; chunk++)
+        if (grsegs[chunk])
+            VWB_DrawPic(0, 0, chunk);
+    for (int pic = LATCHPICS_LUMP_START; pic <= LATCHPICS_LUMP_END; pic++)
+        LatchDrawPic(0, 0, pic);
+    for (int tile = 0; tile < NUMTILE8; tile++)
+        VWB_DrawTile8(8 * (tile & 7), 8 * (tile >> 3), tile);
+    VH_UpdateScreen();
+
+    // Drawn only when their chunks are there: an absent one is not yet
+    // refused at load, and these screens would draw from the empty slot.
+    if (!grsegs[STARTFONT] || !grsegs[STATUSBARPIC] || !Present(PG13PIC))
+        return;
+    FinishSignon();
+    NewGame(1, 0);
+    DrawPlayScreen();
+#if QD_SECOND_GAME
+    if (Present(TITLE1PIC) && Present(TITLE2PIC) && (wanted(TITLE1PIC) || wanted(TITLE2PIC))) {
+        CA_CacheGrChunk(TITLE1PIC);
+        VWB_DrawPic(0, 0, TITLE1PIC);
+        CA_CacheGrChunk(TITLE2PIC);
+        VWB_DrawPic(0, 80, TITLE2PIC);
+    }
+#else
+    if (wanted(TITLEPIC))
+        CA_CacheScreen(TITLEPIC);
+#endif
+    if (wanted(CREDITSPIC))
+        CA_CacheScreen(CREDITSPIC);
+    VH_UpdateScreen();
+    PG13();
+}
+
+// What the game does with the map file: every map set up at each
+// difficulty, then the first played for a few hundred frames.
+void UseMaps()
+{
+    int first = -1;
+    for (int mapnum = 0; mapnum < NUMMAPS; mapnum++) {
+        if (!mapheaderseg[mapnum])
+            continue;
+        if (first < 0)
+            first = mapnum;
+        for (int difficulty = 0; difficulty < 4; difficulty++) {
+            SetLevel(mapnum, difficulty);
+            // Demo-style set-up: the random table starts at its beginning.
+            demoplayback = true;
+            SetupGameLevel();
+            demoplayback = false;
+        }
+    }
+    if (first < 0)
+        return;
+    SetLevel(first, 3);
+    demoplayback = true;
+    DrawPlayScreen();
+    SetupGameLevel();
+    PlayFrames(300, 1);
 }
 
 void PlayFrames(int frames, uint32_t seed)

@@ -70,6 +70,13 @@ void SetLevel(int mapnum, int difficulty);
 std::vector<uint8_t> ChunkBytes(int chunk);
 void PutChunk(int chunk, const uint8_t *data, size_t size);
 
+// Uses every chunk of the loaded graphics file as the game would (only:
+// caches just that chunk beyond what the start-up holds, -1 all).
+void UseGraphics(int only = -1);
+
+// Uses the loaded map file as the game would.
+void UseMaps();
+
 // Plays frames of the current level with controls from a fixed seed, through
 // the game's own loop, as a demo stream would drive it.
 void PlayFrames(int frames, uint32_t seed);

@@ -1,6 +1,5 @@
 // The map file: "maphead" (the first 242 bytes of the input: tag and map
-// offsets) and "gamemaps" (the rest). Every map is set up at each
-// difficulty, then the first is played for a few hundred frames.
+// offsets) and "gamemaps" (the rest), loaded and used as UseMaps says.
 #include "harness.h"
 
 #include "hv_def.h"
@@ -14,32 +13,11 @@ namespace fz {
 namespace {
 
 constexpr size_t kHeadSize = 2 + 4 * NUMMAPS;
-constexpr int kFrames = 300;
 
 void Body()
 {
     ReloadMaps();
-    int first = -1;
-    for (int mapnum = 0; mapnum < NUMMAPS; mapnum++) {
-        if (!mapheaderseg[mapnum])
-            continue;
-        if (first < 0)
-            first = mapnum;
-        for (int difficulty = 0; difficulty < 4; difficulty++) {
-            SetLevel(mapnum, difficulty);
-            // Demo-style set-up: the random table starts at its beginning.
-            demoplayback = true;
-            SetupGameLevel();
-            demoplayback = false;
-        }
-    }
-    if (first < 0)
-        return;
-    SetLevel(first, 3);
-    demoplayback = true;
-    DrawPlayScreen();
-    SetupGameLevel();
-    PlayFrames(kFrames, 1);
+    UseMaps();
 }
 
 } // namespace
