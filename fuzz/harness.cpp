@@ -588,6 +588,24 @@ extern "C" void SDL_Delay(Uint32 ms)
     nanosleep(&t, NULL);
 }
 
+// A wait for input that no script answers (an acknowledgement, a window
+// that wants a key) gets Return pressed and released, instead of blocking
+// the run for good.
+extern "C" int SDL_WaitEvent(SDL_Event *event)
+{
+    static bool released = true;
+    if (SDL_PollEvent(event))
+        return 1;
+    if (!event)
+        return 1;
+    memset(event, 0, sizeof *event);
+    event->type = released ? SDL_KEYDOWN : SDL_KEYUP;
+    event->key.state = released ? SDL_PRESSED : SDL_RELEASED;
+    event->key.keysym.sym = SDLK_RETURN;
+    released = !released;
+    return 1;
+}
+
 // FUZZ_MAKE_SEEDS=<folder> makes the target write its seed corpus there
 // and end, instead of fuzzing.
 // The engine runs in a folder of its own; file names on the command line
