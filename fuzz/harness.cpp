@@ -33,7 +33,6 @@
 
 namespace fz {
 
-bool keeppictures;
 std::atomic<Uint32> fakems{100000};
 Uint32 FakeTicks(void) { return fakems++; }
 void FakeDelay(Uint32 ms) { fakems += ms; }
@@ -297,7 +296,7 @@ void ResetEngine()
     loadedgame = false;
     fontnumber = 0;
     for (int i = 0; i < NUMCHUNKS; i++)
-        if (i != STARTFONT && i != STATUSBARPIC && !(keeppictures && i >= STARTPICS && i < STARTPICS + NUMPICS))
+        if (i != STARTFONT && i != STATUSBARPIC)
             CA_UncacheGrChunk(i);
     if (CA_GraphicsHeaderLoaded()) {
         CA_CacheGrChunk(STARTFONT);
@@ -427,8 +426,6 @@ void PutChunk(int chunk, const uint8_t *data, size_t size)
 // every chunk cached (or only the one named), both fonts print every
 // character, every picture and tile drawn, then the sign-on's last line,
 // the status bar, the full screens and the rating notice.
-static bool Present(int chunk) { return grstarts[chunk] >= 0; }
-
 void UseGraphics(int only)
 {
     auto wanted = [only](int chunk) { return only < 0 || chunk == only; };
@@ -461,15 +458,11 @@ void UseGraphics(int only)
         VWB_DrawTile8(8 * (tile & 7), 8 * (tile >> 3), tile);
     VH_UpdateScreen();
 
-    // Drawn only when their chunks are there: an absent one is not yet
-    // refused at load, and these screens would draw from the empty slot.
-    if (!grsegs[STARTFONT] || !grsegs[STATUSBARPIC] || !Present(PG13PIC))
-        return;
     FinishSignon();
     NewGame(1, 0);
     DrawPlayScreen();
 #if QD_SECOND_GAME
-    if (Present(TITLE1PIC) && Present(TITLE2PIC) && (wanted(TITLE1PIC) || wanted(TITLE2PIC))) {
+    if (wanted(TITLE1PIC) || wanted(TITLE2PIC)) {
         CA_CacheGrChunk(TITLE1PIC);
         VWB_DrawPic(0, 0, TITLE1PIC);
         CA_CacheGrChunk(TITLE2PIC);

@@ -51,8 +51,6 @@ bool Protected(void (*fn)(void)); // the same, without marking a leak baseline
 // Before every input: the settings the configuration file sets, sound and
 // music stopped, the graphics cache back to what the start-up caches.
 void ResetEngine();
-// Pictures a target caches stay cached from one input to the next.
-extern bool keeppictures;
 
 // The engine stays started (main's start-up up to the title loop, done
 // once by Init); a target reloads the file it feeds, with the managers' own

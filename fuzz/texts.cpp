@@ -62,16 +62,6 @@ void TestOne(const uint8_t *data, size_t size)
         return;
     input = data;
     inputsize = size;
-    // Every picture cached: VWB_DrawPic draws from any slot it is given, so
-    // an article that draws a picture its caching pass did not reach would
-    // read an empty one. Until it checks the slot, the pictures are there.
-    if (!keeppictures) {
-        keeppictures = true;
-        Run([] {
-            for (int chunk = STARTPICS; chunk < STARTPICS + NUMPICS; chunk++)
-                CA_CacheGrChunk(chunk);
-        });
-    }
     void (*delay)(Uint32) = VL_Delay;
     bool accepted = Run(Body);
     VL_Delay = delay;
