@@ -3,10 +3,12 @@
 // manager's stand-in, both on the menus' fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "hv_def.h"
 #include "hv_play.h"
+#include "qd_sd.h"
 #include "menu_fixture.h"
 
 using namespace menu_fixture;
@@ -137,8 +139,15 @@ TEST_F(Rebind, JoystickButtonOneCanBeBoundAndOnlyTheFirstFourAreSearched)
     // Run is on button 3 by default; button 6 is given run too, beyond the
     // four buttons the screen handles.
     buttonjoy[6] = bt_run;
+    static std::vector<int> played;
+    played.clear();
+    SD_PlayWatch = [](soundnames sound, int, int) { played.push_back(sound); };
     Script({{3000, SDLK_ESCAPE, 50}}, {{1000, 0, 1u << 1}, {1100, 0, 0}});
     DefineJoyBtns();
+    SD_PlayWatch = NULL;
+    // Bound (28), not cancelled: the one "back" sound (39) is the leaving.
+    EXPECT_EQ(std::count(played.begin(), played.end(), 28), 1);
+    EXPECT_EQ(std::count(played.begin(), played.end(), 39), 1);
     EXPECT_EQ(buttonjoy[0], bt_attack);
     EXPECT_EQ(buttonjoy[1], bt_run);
     EXPECT_EQ(buttonjoy[2], bt_use);
