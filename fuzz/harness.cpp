@@ -2,6 +2,7 @@
 
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <pthread.h>
@@ -648,6 +649,18 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         free(full);
     }
     fz::Init();
+    // Fork and merge modes start the program again by the name it was given
+    // (libFuzzer keeps argv[0] as it is): a relative one must lead to it from
+    // the engine's folder too.
+    const char *program = (*argv)[0];
+    if (program[0] != '/' && strchr(program, '/')) {
+        std::string link = program;
+        mk::MakeDirs(link.substr(0, link.rfind('/')));
+        char *self = realpath("/proc/self/exe", NULL);
+        if (self && symlink(self, program) != 0 && errno != EEXIST)
+            perror(program);
+        free(self);
+    }
     if (!seeds.empty()) {
         fz::MakeSeeds(seeds);
         exit(0);
