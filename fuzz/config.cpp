@@ -1,10 +1,12 @@
 // The configuration file, read by the start-up's ReadConfig and then used:
-// the view size, the high-score table, the controls and the write at exit.
+// the view size, the high-score table, the controls, the control panel's
+// screen of bindings and the write at exit.
 #include "harness.h"
 
 #include "hv_game.h"
 #include "hv_inter.h"
 #include "hv_main.h"
+#include "hv_menu.h"
 #include "hv_play.h"
 #include "qd_vh.h"
 
@@ -21,6 +23,13 @@ void Body()
     NewGame(1, 0);
     for (int i = 0; i < 4; i++)
         PollControls();
+    // The control panel's screen that names every binding.
+    SetupControlPanel();
+#if QD_SECOND_GAME
+    CacheLump(9, 15); // the controls menu's own pictures in this build
+#endif
+    DrawCustomScreen();
+    CleanupControlPanel();
     WriteConfig();
 }
 
