@@ -9,6 +9,7 @@
 #include "hv_main.h"
 #include "hv_play.h"
 #include "hv_agent.h"
+#include "qd_us_1.h"
 
 namespace fz {
 
@@ -16,12 +17,22 @@ namespace {
 
 const std::string SlotName() { return std::string("savegam0.") + kSet; }
 
+// Kept outside Body: a refusal through Quit jumps past its fclose, and the
+// next input must not run out of file descriptors.
+FILE *slot;
+
 void Body()
 {
-    FILE *file = fopen(SlotName().c_str(), "rb");
+    FILE *file = slot = fopen(SlotName().c_str(), "rb");
     if (!file)
         return;
     fseek(file, 32, SEEK_SET);
+    // The control panel's whole-screen window, which the loader's messages
+    // are centred in; the play of the previous input may have left another.
+    WindowX = 0;
+    WindowY = 0;
+    WindowW = 320;
+    WindowH = 200;
     loadedgame = true;
     // Demo-style: the level's random table starts at its beginning.
     demoplayback = true;
@@ -29,6 +40,7 @@ void Body()
     demoplayback = false;
     loadedgame = false;
     fclose(file);
+    slot = NULL;
     if (!loaded)
         return;
     DrawPlayScreen();
@@ -61,6 +73,10 @@ void TestOne(const uint8_t *data, size_t size)
     file.insert(file.end(), data, data + size);
     WriteFile(SlotName(), file.data(), file.size());
     bool accepted = Run(Body);
+    if (slot) {
+        fclose(slot);
+        slot = NULL;
+    }
     CheckLeaks(accepted);
 }
 

@@ -1674,10 +1674,11 @@ bool CheckSave(const savefile_t &f)
     }
 
     // Every door of the level, on its cell; slots beyond them are never used.
+    int32_t doorphase[MAXDOORS];
     for (int i = 0; i < ndoors; i++) {
         doorobjstruct d;
         UnpackDoor(f.doors + i * DOOROBJSTRUCT_FILESIZE, &d);
-        int32_t phase = d.phase;
+        int32_t phase = doorphase[i] = d.phase;
         if (!InRange(sv_doorvertical, d.vertical) || !InRange(sv_doorlock, d.lock) ||
             !InRange(sv_doorphase, phase))
             return false;
@@ -1700,6 +1701,20 @@ bool CheckSave(const savefile_t &f)
         uint16_t w = QD_ReadU16(f.actormap + 2 * i);
         if (w & 0x8000 ? (w & 0x7FFF) == 0 || (w & 0x7FFF) >= MAXACTORS : w > 0xFF)
             return Refuse("actor reference");
+        // A door's code stands on its own cell exactly while it is not open:
+        // an open door still marked there would send an actor walking into
+        // it round and round, never getting past.
+        if (w < 0x100 && (w & BIT_DOOR)) {
+            int door = w & ~BIT_DOOR;
+            if (door >= ndoors || doorcells[door][0] * MAPSIZE + doorcells[door][1] != i ||
+                doorphase[door] == dr_open)
+                return Refuse("door");
+        }
+    }
+    for (int i = 0; i < ndoors; i++) {
+        uint16_t w = QD_ReadU16(f.actormap + 2 * (doorcells[i][0] * MAPSIZE + doorcells[i][1]));
+        if (doorphase[i] != dr_open && w != (BIT_DOOR | i))
+            return Refuse("door");
     }
 
     const uint16_t count = QD_ReadU16(f.statcount);
