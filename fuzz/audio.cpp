@@ -48,19 +48,19 @@ void Body()
 
 void TestOne(const uint8_t *data, size_t size)
 {
-    std::vector<Part> p = Split(data, size, {Builtin(SetFile("audiohed")).size()});
+    std::vector<Slice> p = Split(data, size, {Builtin(SetFile("audiohed")).size()});
     WriteFile(SetFile("audiohed"), p[0].data, p[0].size);
     WriteFile(SetFile("audiot"), p[1].data, p[1].size);
     bool accepted = Run(Body);
     CheckLeaks(accepted);
 }
 
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     std::vector<uint8_t> whole = Builtin(SetFile("audiohed"));
     const std::vector<uint8_t> &data = Builtin(SetFile("audiot"));
     whole.insert(whole.end(), data.begin(), data.end());
-    WriteSeed(dir, "builtin", whole);
+    WriteStart(dir, "builtin", whole);
 }
 
 } // namespace fz

@@ -44,12 +44,12 @@ void TestOne(const uint8_t *data, size_t size)
 }
 
 // The file the game writes with its built-in settings.
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     const std::string name = std::string("config.") + kSet;
     remove(name.c_str());
     Run([] { WriteConfig(); });
-    WriteSeed(dir, "defaults", ReadFile(name));
+    WriteStart(dir, "defaults", ReadFile(name));
     remove(name.c_str());
 }
 

@@ -32,12 +32,12 @@ void TestOne(const uint8_t *data, size_t size)
     CheckLeaks(accepted);
 }
 
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     for (int d = 0; d < NUMDEMOS; d++) {
         std::vector<uint8_t> bytes = ChunkBytes(T_DEMO0 + d);
         if (!bytes.empty())
-            WriteSeed(dir, "demo" + std::to_string(d), bytes);
+            WriteStart(dir, "demo" + std::to_string(d), bytes);
     }
 }
 

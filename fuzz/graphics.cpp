@@ -21,7 +21,7 @@ void Body()
 
 void TestOne(const uint8_t *data, size_t size)
 {
-    std::vector<Part> p = Split(data, size, {kDictSize, Builtin(SetFile("vgahead")).size()});
+    std::vector<Slice> p = Split(data, size, {kDictSize, Builtin(SetFile("vgahead")).size()});
     WriteFile(SetFile("vgadict"), p[0].data, p[0].size);
     WriteFile(SetFile("vgahead"), p[1].data, p[1].size);
     WriteFile(SetFile("vgagraph"), p[2].data, p[2].size);
@@ -29,14 +29,14 @@ void TestOne(const uint8_t *data, size_t size)
     CheckLeaks(accepted);
 }
 
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     std::vector<uint8_t> whole;
     for (const char *base : {"vgadict", "vgahead", "vgagraph"}) {
         const std::vector<uint8_t> &b = Builtin(SetFile(base));
         whole.insert(whole.end(), b.begin(), b.end());
     }
-    WriteSeed(dir, "builtin", whole);
+    WriteStart(dir, "builtin", whole);
 }
 
 } // namespace fz

@@ -102,15 +102,15 @@ void TestOne(const uint8_t *data, size_t size)
     CheckLeaks(accepted);
 }
 
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     Stored &s = Set0();
     for (int c = 0; c < (int)s.chunks.size() && c < s.offsets - 1; c++) {
         if (!s.chunks[c].present)
             continue;
-        std::vector<uint8_t> seed(1, (uint8_t)c);
-        seed.insert(seed.end(), s.chunks[c].data.begin(), s.chunks[c].data.end());
-        WriteSeed(dir, "chunk" + std::to_string(c), seed);
+        std::vector<uint8_t> salt(1, (uint8_t)c);
+        salt.insert(salt.end(), s.chunks[c].data.begin(), s.chunks[c].data.end());
+        WriteStart(dir, "chunk" + std::to_string(c), salt);
     }
 }
 

@@ -236,9 +236,9 @@ void RestoreFile(const std::string &name)
     WriteFile(name, b.data(), b.size());
 }
 
-std::vector<Part> Split(const uint8_t *data, size_t size, const std::vector<size_t> &sizes)
+std::vector<Slice> Split(const uint8_t *data, size_t size, const std::vector<size_t> &sizes)
 {
-    std::vector<Part> parts;
+    std::vector<Slice> parts;
     size_t at = 0;
     for (size_t i = 0; i <= sizes.size(); i++) {
         size_t n = i < sizes.size() ? std::min(sizes[i], size - at) : size - at;
@@ -423,7 +423,7 @@ void PutChunk(int chunk, const uint8_t *data, size_t size)
     CA_SetGrChunk(chunk, copy, (int32_t)size);
 }
 
-// What the game draws from the graphics file, after the start-up's part:
+// What the game draws from the graphics file, beyond what the start-up caches:
 // every chunk cached (or only the one named), both fonts print every
 // character, every picture and tile drawn, then the sign-on's last line,
 // the status bar, the full screens and the rating notice.
@@ -506,10 +506,10 @@ void UseMaps()
     PlayFrames(300, 1);
 }
 
-void PlayFrames(int frames, uint32_t seed)
+void PlayFrames(int frames, uint32_t salt)
 {
     std::vector<byte> stream((size_t)frames * 3);
-    uint32_t r = seed;
+    uint32_t r = salt;
     for (int i = 0; i < frames; i++) {
         // Runs of the same control, as a player holds keys: mostly forward
         // and turning, now and then fire, use (doors, push-walls) and a
@@ -557,7 +557,7 @@ void CheckLeaks(bool accepted)
 
 const std::vector<uint8_t> &Builtin(const std::string &name) { return builtin.at(name); }
 
-void WriteSeed(const std::string &dir, const std::string &name, const std::vector<uint8_t> &bytes)
+void WriteStart(const std::string &dir, const std::string &name, const std::vector<uint8_t> &bytes)
 {
     mk::MakeDirs(dir);
     WriteFile(dir + "/" + name, bytes.data(), bytes.size());
@@ -600,7 +600,7 @@ extern "C" int SDL_WaitEvent(SDL_Event *event)
     return 1;
 }
 
-// FUZZ_MAKE_SEEDS=<folder> makes the target write its seed corpus there
+// FUZZ_MAKE_STARTS=<folder> makes the target write its starting corpus there
 // and end, instead of fuzzing.
 // The engine runs in a folder of its own; file names on the command line
 // (corpus folders, inputs, -dict= and the like) still mean where the target
@@ -620,7 +620,7 @@ static void AbsoluteArguments(int *argc, char ***argv)
             a = here + "/" + a;
         else if (a[0] == '-' && eq != std::string::npos && eq + 1 < a.size() && a[eq + 1] != '/' &&
                  (a.rfind("-dict=", 0) == 0 || a.rfind("-artifact_prefix=", 0) == 0 ||
-                  a.rfind("-exact_artifact_path=", 0) == 0 || a.rfind("-seed_inputs=", 0) == 0))
+                  a.rfind("-exact_artifact_path=", 0) == 0))
             a = a.substr(0, eq + 1) + here + "/" + a.substr(eq + 1);
         prefix = prefix || a.rfind("-artifact_prefix=", 0) == 0;
         args.push_back(a);
@@ -640,12 +640,12 @@ static void AbsoluteArguments(int *argc, char ***argv)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     AbsoluteArguments(argc, argv);
-    // The engine runs in a folder of its own: the seed folder is named
+    // The engine runs in a folder of its own: the starting folder is named
     // from where the target was started.
-    std::string seeds;
-    if (const char *dir = getenv("FUZZ_MAKE_SEEDS")) {
+    std::string starts;
+    if (const char *dir = getenv("FUZZ_MAKE_STARTS")) {
         char *full = realpath(dir, NULL);
-        seeds = full ? full : dir;
+        starts = full ? full : dir;
         free(full);
     }
     fz::Init();
@@ -661,8 +661,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             perror(program);
         free(self);
     }
-    if (!seeds.empty()) {
-        fz::MakeSeeds(seeds);
+    if (!starts.empty()) {
+        fz::MakeStarts(starts);
         exit(0);
     }
     return 0;

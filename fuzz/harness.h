@@ -35,13 +35,13 @@ void WriteFile(const std::string &name, const uint8_t *data, size_t size);
 // Puts back the built-in file of that name.
 void RestoreFile(const std::string &name);
 
-// Cuts an input into consecutive parts of the given sizes; the last part
-// gets the rest (an input too short leaves the later parts short or empty).
-struct Part {
+// Cuts an input into consecutive slices of the given sizes; the last one
+// gets the rest (an input too short leaves the later slices short or empty).
+struct Slice {
     const uint8_t *data;
     size_t size;
 };
-std::vector<Part> Split(const uint8_t *data, size_t size, const std::vector<size_t> &sizes);
+std::vector<Slice> Split(const uint8_t *data, size_t size, const std::vector<size_t> &sizes);
 
 // Runs body with Quit leading back here; true when body returned, false
 // when the engine refused through Quit (its message in quitmessage).
@@ -75,9 +75,9 @@ void UseGraphics(int only = -1);
 // Uses the loaded map file as the game would.
 void UseMaps();
 
-// Plays frames of the current level with controls from a fixed seed, through
+// Plays frames of the current level with controls from a fixed salt, through
 // the game's own loop, as a demo stream would drive it.
-void PlayFrames(int frames, uint32_t seed);
+void PlayFrames(int frames, uint32_t salt);
 
 // After an input the engine accepted: the blocks it allocated and did not
 // free must still be reachable, or the leak is reported and the run ends.
@@ -88,12 +88,12 @@ void CheckLeaks(bool accepted);
 // Reads a file of the working folder (empty when it is not there).
 std::vector<uint8_t> ReadFile(const std::string &name);
 
-// Each target: what it does with one input, and the seeds it starts from
+// Each target: what it does with one input, and the starting inputs it makes
 // (written as files into dir), made from the built-in set.
 void TestOne(const uint8_t *data, size_t size);
-void MakeSeeds(const std::string &dir);
-// A seed file of the corpus folder dir.
-void WriteSeed(const std::string &dir, const std::string &name, const std::vector<uint8_t> &bytes);
+void MakeStarts(const std::string &dir);
+// A starting file of the corpus folder dir.
+void WriteStart(const std::string &dir, const std::string &name, const std::vector<uint8_t> &bytes);
 // The built-in set's file of that name, as written at start.
 const std::vector<uint8_t> &Builtin(const std::string &name);
 

@@ -24,24 +24,24 @@ void Body()
 
 void TestOne(const uint8_t *data, size_t size)
 {
-    std::vector<Part> p = Split(data, size, {kHeadSize});
+    std::vector<Slice> p = Split(data, size, {kHeadSize});
     WriteFile(SetFile("maphead"), p[0].data, p[0].size);
     WriteFile(SetFile("gamemaps"), p[1].data, p[1].size);
     bool accepted = Run(Body);
     CheckLeaks(accepted);
 }
 
-// The whole built-in map file, and one seed per map: a file holding only
+// The whole built-in map file, and one starting input per map: a file holding only
 // that map (its planes, then its header), so that mutations go to one map
 // at a time.
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     const std::vector<uint8_t> &head = Builtin(SetFile("maphead"));
     const std::vector<uint8_t> &maps = Builtin(SetFile("gamemaps"));
     std::vector<uint8_t> whole(head);
     whole.resize(kHeadSize, 0xFF);
     whole.insert(whole.end(), maps.begin(), maps.end());
-    WriteSeed(dir, "all", whole);
+    WriteStart(dir, "all", whole);
     const size_t headerbytes = QD_SECOND_GAME ? 40 : 38;
     for (int m = 0; m < NUMMAPS; m++) {
         size_t at = 2 + 4 * (size_t)m;
@@ -69,7 +69,7 @@ void MakeSeeds(const std::string &dir)
             one[at + i] = (uint8_t)(headerat >> (8 * i));
         one.insert(one.end(), planes.begin(), planes.end());
         one.insert(one.end(), newheader.begin(), newheader.end());
-        WriteSeed(dir, "map" + std::to_string(m), one);
+        WriteStart(dir, "map" + std::to_string(m), one);
     }
 }
 

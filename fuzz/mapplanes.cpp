@@ -65,12 +65,12 @@ void TestOne(const uint8_t *data, size_t size)
     CheckLeaks(accepted);
 }
 
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     const mk::SetData &d = Data();
     for (size_t m = 0; m < d.maps.size(); m++)
         if (!d.maps[m].plane[0].empty())
-            WriteSeed(dir, "map" + std::to_string(m), PlanesOf(d.maps[m]));
+            WriteStart(dir, "map" + std::to_string(m), PlanesOf(d.maps[m]));
 }
 
 } // namespace fz

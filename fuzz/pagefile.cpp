@@ -64,6 +64,6 @@ void TestOne(const uint8_t *data, size_t size)
     CheckLeaks(accepted);
 }
 
-void MakeSeeds(const std::string &dir) { WriteSeed(dir, "builtin", Builtin(SetFile("vswap"))); }
+void MakeStarts(const std::string &dir) { WriteStart(dir, "builtin", Builtin(SetFile("vswap"))); }
 
 } // namespace fz

@@ -48,16 +48,16 @@ void Body()
     PlayFrames(100, 7);
 }
 
-// Seeds: games saved on a few levels after some play.
-int seedmap;
+// Starting inputs: games saved on a few levels after some play.
+int startmap;
 void SaveBody()
 {
-    SetLevel(seedmap, 2);
+    SetLevel(startmap, 2);
     demoplayback = true;
     SetupGameLevel();
-    PlayFrames(60, 3 + seedmap);
+    PlayFrames(60, 3 + startmap);
     FILE *file = fopen(SlotName().c_str(), "wb");
-    char name[32] = "fuzz seed";
+    char name[32] = "fuzz start";
     fwrite(name, 1, 32, file);
     SaveTheGame(file, 0, 0);
     fclose(file);
@@ -80,16 +80,16 @@ void TestOne(const uint8_t *data, size_t size)
     CheckLeaks(accepted);
 }
 
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     for (int m : {0, 1, 5}) {
-        seedmap = m;
+        startmap = m;
         bool ok = Run(SaveBody);
             if (!ok)
             continue;
         std::vector<uint8_t> bytes = ReadFile(SlotName());
         if (bytes.size() > 32)
-            WriteSeed(dir, "level" + std::to_string(m), std::vector<uint8_t>(bytes.begin() + 32, bytes.end()));
+            WriteStart(dir, "level" + std::to_string(m), std::vector<uint8_t>(bytes.begin() + 32, bytes.end()));
     }
     remove(SlotName().c_str());
 }

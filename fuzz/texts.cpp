@@ -68,12 +68,12 @@ void TestOne(const uint8_t *data, size_t size)
     CheckLeaks(accepted);
 }
 
-void MakeSeeds(const std::string &dir)
+void MakeStarts(const std::string &dir)
 {
     for (int chunk = helpextern; chunk < endextern + 6; chunk++) {
         std::vector<uint8_t> bytes = ChunkBytes(chunk);
         if (!bytes.empty())
-            WriteSeed(dir, "article" + std::to_string(chunk), bytes);
+            WriteStart(dir, "article" + std::to_string(chunk), bytes);
     }
 }
 

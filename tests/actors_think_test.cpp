@@ -35,7 +35,7 @@ const std::vector<int> &Seq()
 }
 
 // The next US_RndT() returns Seq()[i].
-void SeedAt(int i)
+void RandomAt(int i)
 {
     US_InitRndT(false);
     for (int j = 0; j < i; j++)
@@ -170,7 +170,7 @@ TEST_F(Arena, ChaseAttacksForCertainOnThePlayersTile)
 {
     objstruct *g = Enemy(guardobj, &s_grdchase1, C(30) + 0x1000, C(30));
     for (int start : {0, FindDraw([](int v) { return v == 255; })}) {
-        SeedAt(start);
+        RandomAt(start);
         NewState(g, &s_grdchase1);
         T_Chase(g);
         statestruct *st = g->state;
@@ -198,7 +198,7 @@ TEST_F(Arena, ChaseChanceOneTileAway)
         g->dir = nodir;
         demoplayback = c.demo;
         ASSERT_EQ(std::max(abs(+g->cellx - 30), abs(+g->celly - 30)), 1);
-        SeedAt(miss);
+        RandomAt(miss);
         T_Chase(g);
         statestruct *st = g->state;
         bool certain = c.certain;
@@ -220,7 +220,7 @@ TEST_F(Arena, ChaseStandsStillAfterVictory)
     g->distleft = T;
     gamestate.victoryflag = 1;
     tics = 5;
-    SeedAt(0);
+    RandomAt(0);
     T_Chase(g);
     EXPECT_EQ(+g->x, C(34));
     EXPECT_EQ(+g->state, &s_grdchase1);
@@ -258,7 +258,7 @@ TEST_F(Arena, ChaserWaitsForItsDoorToOpen)
     doorobjlist[0].phase = dr_open;
     doorposition[0] = 0xFFFF;
     actorat[32][30] = 0;
-    SeedAt(FindDraw([](int v) { return v >= 16; }));
+    RandomAt(FindDraw([](int v) { return v >= 16; }));
     T_Chase(g);
     EXPECT_EQ(+g->cellx, 32);
     EXPECT_EQ(+g->x, C(33) - 1536 * 3);
@@ -336,7 +336,7 @@ TEST_F(Arena, ShotFromAnUnconnectedAreaDoesNothing)
 {
     objstruct *g = Enemy(guardobj, &s_grdshoot2, C(31), C(30));
     g->area = 5;
-    SeedAt(0);
+    RandomAt(0);
     T_Shoot(g);
     EXPECT_EQ(gamestate.health, 100);
     EXPECT_EQ(DrawsSince(0), 0);
@@ -348,17 +348,17 @@ TEST_F(Arena, ShotHitChanceFallsWithDistance)
     objstruct *g = Enemy(guardobj, &s_grdshoot2, C(40), C(30));
     g->flags |= AF_VISIBLE;
     thrustspeed = 6000;
-    SeedAt(FindDraw([](int v) { return v == 0; }));
+    RandomAt(FindDraw([](int v) { return v == 0; }));
     T_Shoot(g);
     EXPECT_EQ(gamestate.health, 100);
 
     g->flags &= ~AF_VISIBLE;
     int hit = FindDraw([](int v) { return v == 79; });
     int miss = FindDraw([](int v) { return v == 80; });
-    SeedAt(miss);
+    RandomAt(miss);
     T_Shoot(g);
     EXPECT_EQ(gamestate.health, 100);
-    SeedAt(hit);
+    RandomAt(hit);
     T_Shoot(g);
     EXPECT_EQ(gamestate.health, 100 - (Seq()[hit + 1] >> 4));
 }
@@ -373,7 +373,7 @@ TEST_F(Arena, EliteCountsTwoThirdsOfTheDistance)
         SetUp();
         objstruct *e = Enemy(eliteobj, &s_eliteshoot2, C(30 + c.tiles), C(30));
         int i = HitWithDamage([](int v) { return v < 100; });
-        SeedAt(i);
+        RandomAt(i);
         T_Shoot(e);
         EXPECT_EQ(gamestate.health, 100 - (Seq()[i + 1] >> c.shift));
     }
@@ -391,7 +391,7 @@ TEST_F(Arena, EliteCountsTwoThirdsOfTheDistance)
                 e->flags |= AF_VISIBLE;
             int i = hit ? HitWithDamage([c](int v) { return v >= c.without && v < c.below; })
                         : FindDraw([c](int v) { return v >= c.below; });
-            SeedAt(i);
+            RandomAt(i);
             T_Shoot(e);
             EXPECT_EQ(gamestate.health, hit ? 100 - (Seq()[i + 1] >> 4) : 100) << Seq()[i];
         }
@@ -402,13 +402,13 @@ TEST_F(Arena, DogBitesWithinTwoTiles)
 {
     objstruct *d = Enemy(dogobj, &s_dogjump2, C(32), C(30));
     int bite = FindDraw([](int v) { return v < 180; });
-    SeedAt(bite);
+    RandomAt(bite);
     T_Bite(d);
     EXPECT_EQ(gamestate.health, 100 - (Seq()[bite + 1] >> 4));
 
     gamestate.health = 100;
     d->x = C(32) + 1;   // just over two tiles
-    SeedAt(bite);
+    RandomAt(bite);
     T_Bite(d);
     EXPECT_EQ(gamestate.health, 100);
     EXPECT_EQ(DrawsSince(bite), 0);
@@ -434,12 +434,12 @@ TEST_F(Arena, DeathScreamDrawsTheSpecialRollOnlyOnTheTenthMap)
 {
     objstruct *g = Enemy(guardobj, &s_grddie1, C(32), C(30));
     gamestate.mapon = 3;
-    SeedAt(0);
+    RandomAt(0);
     A_DeathScream(g);
     EXPECT_EQ(DrawsSince(0), 1);
     gamestate.mapon = QD_SECOND_GAME ? 18 : 9;
     int nonzero = FindDraw([](int v) { return v != 0; });
-    SeedAt(nonzero);
+    RandomAt(nonzero);
     A_DeathScream(g);
     EXPECT_EQ(DrawsSince(nonzero), 2);
 }
@@ -531,7 +531,7 @@ TEST_F(Arena, ProjectileDamageOnContact)
         SetUp();
         objstruct *p = Projectile(c.cls, c.st, C(29), C(30), 0, 0x2000);
         tics = 4;   // ends 0x8000 short of the player
-        SeedAt(10);
+        RandomAt(10);
         T_Projectile(p);
         EXPECT_EQ(+p->state, nullptr);
         EXPECT_EQ(gamestate.health, 100 - ((Seq()[10] >> c.shift) + c.add));
@@ -676,14 +676,14 @@ TEST_F(Arena, ThrowerAttacksOnlyWithAFreeRecord)
     objstruct *b = Enemy(dedeobj, &s_dedechase1, C(40), C(30));
     tics = 10;
     int low = FindDraw([](int v) { return v < 80; });
-    SeedAt(low);
+    RandomAt(low);
     T_Dede(b);
     EXPECT_EQ(+b->state, &s_dedeshoot1);
     // With the pool full it only moves.
     while (objfreelist)
         GetNewActor();
     NewState(b, &s_dedechase1);
-    SeedAt(low);
+    RandomAt(low);
     T_Dede(b);
     EXPECT_EQ(+b->state, &s_dedechase1);
 }

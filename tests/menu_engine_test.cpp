@@ -373,7 +373,7 @@ TEST_F(MenuEngine, LineInputButtonsWait35Tics)
 
 TEST_F(MenuEngine, QuitTextFollowsTwoRandomValues)
 {
-    // Seeded with 0 the table gives 8, 109 (odd: index 8 & 8 = 8), then
+    // Started at 0 the table gives 8, 109 (odd: index 8 & 8 = 8), then
     // 220, 222 (even: 220 & 7 = 4).
     US_InitRndT(false);
     SetScript({{300, SDLK_n, 50}}, 20000);

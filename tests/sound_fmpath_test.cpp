@@ -112,7 +112,7 @@ TEST_P(FmPath, MixerOutputIsTheSynthesizerLateByOneRequest)
         int freq = 0, channels = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&freq, &format, &channels);
-        printf("spec %d %d %d\n", freq, format, channels);
+        printf("format %d %d %d\n", freq, format, channels);
         if (c.effect) {
             SD_SetSoundMode(fx_AdLib);
             CA_LoadAllSounds();
@@ -139,7 +139,7 @@ TEST_P(FmPath, MixerOutputIsTheSynthesizerLateByOneRequest)
         _exit(0);
     });
     ASSERT_EQ(r.status, 0) << r.out;
-    ASSERT_NE(r.out.find("spec " + std::to_string(c.rate) + " " + std::to_string(AUDIO_S16) + " 2"),
+    ASSERT_NE(r.out.find("format " + std::to_string(c.rate) + " " + std::to_string(AUDIO_S16) + " 2"),
               std::string::npos)
         << r.out;
 

@@ -115,7 +115,7 @@ TEST_F(Printing, PrintInCenterCentresBothWays)
     EXPECT_EQ(drawn[0].x, (word)(10 - 18) / 2);
 }
 
-TEST(Random, TableStepsFromItsSeed)
+TEST(Random, TableStepsFromItsStart)
 {
     US_InitRndT(false);
     EXPECT_EQ(US_RndT(), 8);

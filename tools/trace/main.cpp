@@ -1,4 +1,4 @@
-// trace: prints the state trace of a demo or of a seeded random game.
+// trace: prints the state trace of a demo or of a salted random game.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,7 +13,7 @@ static void Usage(void)
 {
     printf("Usage: trace DATADIR demo N\n"
            "       trace DATADIR file DEMOFILE\n"
-           "       trace DATADIR random SEED LEVEL FRAMES\n"
+           "       trace DATADIR random SALT LEVEL FRAMES\n"
            "  N       a built-in demo (0 .. %d)\n"
            "  LEVEL   episode * 10 + map (second game: the map's index)\n"
            "  FRAMES  frames of input, 1 .. 21843\n"
@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     std::vector<uint8_t> data;
     char what[64];
     int demo = -1, randomlevel = -1, randomframes = 0;
-    uint64_t seed = 0;
+    uint64_t salt = 0;
     if (!strcmp(mode, "demo") && argc == 4) {
         demo = atoi(argv[3]);
         if (demo < 0 || demo >= NUMDEMOS)
@@ -49,10 +49,10 @@ int main(int argc, char **argv)
         const int level = atoi(argv[4]), frames = atoi(argv[5]);
         if (level < 0 || level > 59 || frames < 1 || frames > 21843)
             Usage();
-        seed = strtoull(argv[3], NULL, 10);
+        salt = strtoull(argv[3], NULL, 10);
         randomlevel = level;
         randomframes = frames;
-        snprintf(what, sizeof what, "seed %s level %d", argv[3], level);
+        snprintf(what, sizeof what, "salt %s level %d", argv[3], level);
     } else
         Usage();
 
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     if (demo >= 0)
         trace::PlayBuiltin(demo);
     else if (randomlevel >= 0)
-        trace::PlayRandom(seed, randomlevel, randomframes, what);
+        trace::PlayRandom(salt, randomlevel, randomframes, what);
     else
         trace::PlayStream(data, false, what);
     const std::string &lines = trace::Out();

@@ -1,4 +1,4 @@
-// Plays a demo, or a game driven by a seeded random input stream, headless
+// Plays a demo, or a game driven by a salted random input stream, headless
 // and on a clock that moves only when asked, and prints one line of the
 // game's state every 35 tics and at the end. The lines of the same input
 // must come out the same on every build: a difference is a change in what
@@ -156,8 +156,8 @@ inline void Line(const char *tag)
     Out() += buf;
 }
 
-// The input of a seeded game: runs of walking, turning, strafing, shooting,
-// using and standing drawn from the seed, and, while an enemy is in view,
+// The input of a salted game: runs of walking, turning, strafing, shooting,
+// using and standing drawn from the salt, and, while an enemy is in view,
 // mostly turning on it and firing. It is made a frame at a time, just
 // before the frame reads it, so it can look at the game; once made, the
 // stream is a demo like any other.
@@ -169,7 +169,7 @@ struct RandomInput {
     bool burst = false;
     const byte *made = NULL;
 
-    explicit RandomInput(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    explicit RandomInput(uint64_t salt) : s(salt * 0x9E3779B97F4A7C15ull + 1) {}
 
     int Next(int n)
     {
@@ -407,14 +407,14 @@ inline void PlayStream(std::vector<uint8_t> data, bool lives, const char *what)
     Summary(what);
 }
 
-// A seeded game on a level: its input is made as it is played.
-inline void PlayRandom(uint64_t seed, int level, int frames, const char *what)
+// A salted game on a level: its input is made as it is played.
+inline void PlayRandom(uint64_t salt, int level, int frames, const char *what)
 {
     std::vector<uint8_t> data(4 + 3 * (size_t)frames, 0);
     data[0] = (uint8_t)level;
     data[1] = (uint8_t)(data.size() & 0xFF);
     data[2] = (uint8_t)(data.size() >> 8);
-    RandomInput input(seed);
+    RandomInput input(salt);
     LiveInput() = &input;
     PlayStream(data, true, what);
     LiveInput() = NULL;
