@@ -19,7 +19,7 @@ static void Usage(void)
            "  FRAMES  frames of input, 1 .. 21843\n"
            "One line every 35 tics and one at the end: tic, play state, map,\n"
            "player x, y, angle, health, ammo, score, lives, kills, the random\n"
-           "table's index and a hash of every actor, door, static and the push-wall.\n",
+           "table's index and a hash of everything else that decides the play to come.\n",
            NUMDEMOS - 1);
     exit(1);
 }

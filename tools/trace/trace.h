@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "gp2x.h"
+#include "hv_act1.h"
 #include "hv_act2.h"
+#include "hv_agent.h"
 #include "hv_def.h"
 #include "hv_draw.h"
 #include "hv_game.h"
@@ -89,21 +91,82 @@ struct Hash {
     }
 };
 
-// Every actor, door, static and the push-wall, in list order.
-inline uint64_t WorldHash(void)
+// An actor as its place in the actor list, which is the order actors run
+// in; addresses and the slots of the actor table differ from build to build
+// and decide nothing. A record no longer in the list (a mark left behind)
+// counts by its slot, after every place in the list.
+struct ActorPlaces {
+    int64_t place[MAXACTORS];
+    ActorPlaces()
+    {
+        for (int i = 0; i < MAXACTORS; i++)
+            place[i] = MAXACTORS + i;
+        int64_t n = 0;
+        for (objstruct *ob = player; ob; ob = ob->next)
+            place[ob - objlist] = n++;
+    }
+    int64_t Of(const objstruct *ob) const { return ob ? place[ob - objlist] : -1; }
+};
+
+// Everything the frames to come read and nothing they do not: the game's
+// record, every actor, door and static in list order, the push-wall, the
+// grids and the area links. Left out: what the renderer leaves behind for
+// the next frame to show (the visible flag, projections), the face, the
+// palette flashes and the sound, none of which changes a later frame's play;
+// where one feeds back (a hit on what was drawn), the hit itself shows.
+// A life's first line comes from the play loop's first reading of the
+// clock, before it clears the turning remainder and the buttons: there they
+// are the last life's and decide nothing (so is the idle count of the
+// second game's face).
+inline uint64_t WorldHash(bool lifestart)
 {
     Hash h;
+    const ActorPlaces places;
+    const gamestatestruct &g = gamestate;
+    for (int64_t v : {(int64_t)g.difficulty, (int64_t)g.mapon, (int64_t)g.episode, (int64_t)g.oldscore,
+                      (int64_t)g.score, (int64_t)g.nextextra, (int64_t)g.lives, (int64_t)g.health,
+                      (int64_t)g.ammo, (int64_t)g.keys, (int64_t)g.bestweapon, (int64_t)g.weapon,
+                      (int64_t)g.chosenweapon, (int64_t)g.attackframe, (int64_t)g.attackcount,
+                      (int64_t)g.weaponframe, (int64_t)g.secretcount, (int64_t)g.treasurecount,
+                      (int64_t)g.killcount, (int64_t)g.secrettotal, (int64_t)g.treasuretotal,
+                      (int64_t)g.killtotal, (int64_t)g.TimeCount, (int64_t)g.killx, (int64_t)g.killy,
+                      (int64_t)g.victoryflag})
+        h.Add(v);
+    h.Add(lifestart ? 0 : anglefrac);
+    h.Add(godmode | noclip << 8);
+    h.Add(places.Of(LastAttacker));
+    h.Add(places.Of(killerobj));
+    h.Add(lifestart ? 0 : funnyticount);
+#if QD_SECOND_GAME
+    h.Add(specialitemflag);
+    if (specialitemflag) {
+        h.Add(specialitemx);
+        h.Add(specialitemy);
+        h.Add(specialitemangle);
+    }
+#endif
+    // The last frame's buttons tell this frame's presses from holds.
+    for (int b = 0; b < NUMBUTTONS; b++)
+        h.Add(lifestart ? 0 : buttonstate[b]);
+
     for (objstruct *ob = player; ob; ob = ob->next) {
         h.Add(ob->actorclass);
+        h.Add(ob->activity);
         h.Add(ob->state ? StateToSaveNumber(ob->state, ob == player) : -1);
+        h.Add(ob->ticsleft);
+        h.Add(ob->flags & ~AF_VISIBLE);
+        h.Add(ob->distleft);
+        h.Add(ob->dir);
         h.Add(ob->x);
         h.Add(ob->y);
-        h.Add(ob->dir);
-        h.Add(ob->hitpoints);
-        h.Add(ob->flags);
-        h.Add(ob->ticsleft);
-        h.Add(ob->distleft);
+        h.Add(ob->cellx | ob->celly << 16);
+        h.Add(ob->area);
         h.Add(ob->angle);
+        h.Add(ob->hitpoints);
+        h.Add(ob->speed);
+        h.Add(ob->scratch1);
+        h.Add(ob->scratch2);
+        h.Add(ob->outofsight);
     }
     for (int d = 0; d < doornum; d++) {
         const doorobjstruct &door = doorobjlist[d];
@@ -115,14 +178,35 @@ inline uint64_t WorldHash(void)
         h.Add(doorposition[d]);
     }
     for (statstruct *st = statobjlist; st != laststatobj; st++) {
-        h.Add(st->cellx | st->celly << 8);
+        // A free record is only a place for the next drop, and a
+        // decoration's kind is what the record held before.
         h.Add(st->shape);
+        if (st->shape == -1)
+            continue;
+        h.Add(st->cellx | st->celly << 8);
         h.Add(st->flags);
-        h.Add(st->itemkind);
+        h.Add(st->flags & FL_BONUS ? st->itemkind : -1);
     }
     h.Add(pwallstate);
     h.Add(pwallpos);
-    h.Add(pwallx | pwally << 8 | pwalldir << 16);
+    h.Add(pwallx | pwally << 8 | pwalldir << 16 | pwalltile << 24);
+
+    for (int x = 0; x < MAPSIZE; x++)
+        for (int y = 0; y < MAPSIZE; y++) {
+            const uintptr_t at = actorat[x][y];
+            h.Add(tilemap[x][y]);
+            h.Add(IsActorEntry(at) ? ACTORAT_FIRSTACTOR + places.Of((objstruct *)at) : (int64_t)at);
+        }
+    // The planes change in play too: a push-wall's mark and the area codes
+    // of the tiles it clears.
+    for (int plane = 0; plane < 2; plane++)
+        for (int i = 0; i < MAPSIZE * MAPSIZE; i++)
+            h.Add(mapsegs[plane] ? mapsegs[plane][i] : -1);
+    for (int a = 0; a < NUMAREAS; a++) {
+        h.Add(areabyplayer[a]);
+        for (int b = 0; b < NUMAREAS; b++)
+            h.Add(areaconnect[a][b]);
+    }
     return h.h;
 }
 
@@ -144,7 +228,7 @@ inline Run &Current(void)
 
 inline std::string &Out(void) { return Current().out; }
 
-inline void Line(const char *tag)
+inline void Line(const char *tag, bool lifestart = false)
 {
     char buf[256];
     snprintf(buf, sizeof buf,
@@ -152,7 +236,7 @@ inline void Line(const char *tag)
              "rnd %d hash %016llx\n",
              tag, (int)gamestate.TimeCount, (int)playstate, gamestate.episode * 10 + gamestate.mapon, player->x,
              player->y, player->angle, gamestate.health, gamestate.ammo, (int)gamestate.score, gamestate.lives,
-             gamestate.killcount, RndIndex(), (unsigned long long)WorldHash());
+             gamestate.killcount, RndIndex(), (unsigned long long)WorldHash(lifestart));
     Out() += buf;
 }
 
@@ -190,23 +274,41 @@ struct RandomInput {
         burst = false;
     }
 
+    // Each draw is a statement of its own: draws passed as the arguments of
+    // one call, or as the operands of one operator, come in whatever order
+    // the compiler likes, and the same salt would play another game.
+    int Sign(void) { return Next(2) ? 1 : -1; }
+
     void NewRun(void)
     {
         int what = Next(100);
         if (what < 35) {
             bool running = Next(4) == 0;
-            Run(4 + Next(13), running ? run : 0, Next(3) ? 0 : Next(31) - 15, running ? -70 : -35);
+            int dx = Next(3) ? 0 : Next(31) - 15;
+            int n = 4 + Next(13);
+            Run(n, running ? run : 0, dx, running ? -70 : -35);
         } else if (what < 55) {
-            Run(2 + Next(9), 0, (Next(2) ? 1 : -1) * (20 + Next(41)), 0);
+            int sign = Sign();
+            int dx = sign * (20 + Next(41));
+            int n = 2 + Next(9);
+            Run(n, 0, dx, 0);
         } else if (what < 70) {
             Run(4 + Next(12), 0, 0, 0);
             burst = true;
         } else if (what < 82) {
-            Run(1 + Next(8), use, 0, Next(2) ? -35 : 0);
+            int dy = Next(2) ? -35 : 0;
+            int n = 1 + Next(8);
+            Run(n, use, 0, dy);
         } else if (what < 92) {
-            Run(3 + Next(8), strafe, (Next(2) ? 1 : -1) * 35, Next(2) ? -35 : 0);
+            int dy = Next(2) ? -35 : 0;
+            int dx = Sign() * 35;
+            int n = 3 + Next(8);
+            Run(n, strafe, dx, dy);
         } else {
-            Run(5 + Next(16), (uint8_t)(Next(2) ? 16 << Next(4) : 0), 0, Next(3) ? 0 : 35);
+            int dy = Next(3) ? 0 : 35;
+            uint8_t weapon = (uint8_t)(Next(2) ? 16 << Next(4) : 0);
+            int n = 5 + Next(16);
+            Run(n, weapon, 0, dy);
         }
     }
 
@@ -268,11 +370,12 @@ inline Uint32 FrameTicks(void)
     }
     if (player && demoplayback && !playstate) {
         int32_t now = gamestate.TimeCount;
-        if (now < lastline || lastline == -1000)
+        const bool lifestart = now < lastline || lastline == -1000;
+        if (lifestart)
             Current().startkills = gamestate.killcount;
         if (now / 35 != lastline / 35 || now < lastline) {
             lastline = now;
-            Line("at");
+            Line("at", lifestart);
         }
     }
     return FakeTicks();
