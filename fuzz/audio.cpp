@@ -28,7 +28,7 @@ void Body()
     for (SDMode mode : {fx_AdLib, fx_PC}) {
         SD_SetSoundMode(mode);
         for (int sound = 0; sound < NUMSOUNDS; sound++) {
-            SD_PlaySound(sound);
+            SD_PlaySound(soundnames(sound));
             RunHook(256);
             SD_StopSound();
         }

@@ -51,7 +51,7 @@ void Body()
 
     SD_SetDigiDevice(digi_SoundBlaster);
     for (int sound = 0; sound < NUMSOUNDS; sound++)
-        SD_PlaySound(sound);
+        SD_PlaySound(soundnames(sound));
     SD_StopDigitized();
 }
 

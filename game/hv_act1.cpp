@@ -172,14 +172,14 @@ void PlaceItemType(int itemtype, int tilex, int tiley)
 */
 
 // Door sounds come from the door tile's centre.
-static void PlayDoorSound(int sound, int door)
+static void PlayDoorSound(soundnames sound, int door)
 {
-    PlaySoundLocTile((uint16_t)sound, doorobjlist[door].cellx, doorobjlist[door].celly);
+    PlaySoundLocTile(sound, doorobjlist[door].cellx, doorobjlist[door].celly);
 }
 
-static void PlayWallSound(int sound)
+static void PlayWallSound(soundnames sound)
 {
-    SD_PlaySound((soundnames)sound);
+    SD_PlaySound(sound);
 }
 
 /*

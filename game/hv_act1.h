@@ -29,12 +29,6 @@ void InitStaticList(void);
 void SpawnStatic(int tilex, int tiley, int type);
 void PlaceItemType(int itemtype, int tilex, int tiley);
 
-// Sounds of the doors and the push-wall.
-constexpr int SND_NOWAY = 6;
-constexpr int SND_OPENDOOR = 18;
-constexpr int SND_CLOSEDOOR = 19;
-constexpr int SND_PUSHWALL = 46;
-
 constexpr int DOOROPENTICS = 300;   // tics a door stays open before closing
 
 void InitDoorList(void);

@@ -10,6 +10,7 @@
 #include "hv_game.h"
 #include "hv_main.h"
 #include "hv_menu.h"
+#include "hv_numbers.h"
 #include "hv_inter.h"
 #include "hv_play.h"
 #include "hv_state.h"
@@ -503,7 +504,7 @@ void T_DogChase(objstruct *ob)
 
 void T_Bite(objstruct *ob)
 {
-    PlaySoundLocActor(68, ob);
+    PlaySoundLocActor(SND_DOGBITE, ob);
     int32_t dx = Abs32(player->x - ob->x);
     int32_t dy = Abs32(player->y - ob->y);
     if (dx <= 2 * TILEGLOBAL && dy <= 2 * TILEGLOBAL) {
@@ -541,18 +542,18 @@ void T_Shoot(objstruct *ob)
         }
     }
 
-    int sound;
+    soundnames sound;
     switch (ob->actorclass) {
-    case eliteobj: sound = 60; break;
+    case eliteobj: sound = SND_ELITESHOT; break;
 #if !QD_SECOND_GAME
-    case bossobj: case vorlagobj: case realvorlagobj: sound = 59; break;
-    case rodevidobj: sound = 8; break;
-    case fakeobj: sound = 69; break;
-    case dedeobj: case fatobj: sound = 85; break;
+    case bossobj: case vorlagobj: case realvorlagobj: sound = SND_BOSSGUN; break;
+    case rodevidobj: sound = SND_NEEDLE; break;
+    case fakeobj: sound = SND_FLAME; break;
+    case dedeobj: case fatobj: sound = SND_MISSILE; break;
 #endif
-    default: sound = 58; break;
+    default: sound = SND_ENEMYSHOT; break;
     }
-    PlaySoundLocActor((uint16_t)sound, ob);
+    PlaySoundLocActor(sound, ob);
 }
 
 void A_DeathScream(objstruct *ob)
@@ -561,40 +562,40 @@ void A_DeathScream(objstruct *ob)
     bool common = cls == guardobj || cls == officerobj || cls == eliteobj || cls == dogobj || cls == mutantobj;
 #if QD_SECOND_GAME
     if ((gamestate.mapon == 18 || gamestate.mapon == 19) && !US_RndT() && common) {
-        PlaySoundLocActor(57, ob);
+        PlaySoundLocActor(SND_RARESCREAM, ob);
         return;
     }
-    static const uint16_t guardscreams[8] = {29, 22, 25, 50, 53, 54, 55, 63};
 #else
     if (gamestate.mapon == 9 && !US_RndT() && common) {
-        PlaySoundLocActor(75, ob);
+        PlaySoundLocActor(SND_RARESCREAM, ob);
         return;
     }
-    static const uint16_t guardscreams[8] = {29, 22, 25, 73, 74, 76, 77, 78};
 #endif
 
+    static const soundnames guardscreams[8] = {SND_SCREAM1, SND_SCREAM2, SND_SCREAM3, SND_SCREAM4,
+                                               SND_SCREAM5, SND_SCREAM6, SND_SCREAM7, SND_SCREAM8};
     switch (cls) {
     case guardobj: PlaySoundLocActor(guardscreams[US_RndT() % 8], ob); break;
-    case officerobj: PlaySoundLocActor(67, ob); break;
-    case eliteobj: PlaySoundLocActor(56, ob); break;
-    case dogobj: PlaySoundLocActor(10, ob); break;
-    case mutantobj: PlaySoundLocActor(52, ob); break;
+    case officerobj: PlaySoundLocActor(SND_OFFICERDEATH, ob); break;
+    case eliteobj: PlaySoundLocActor(SND_ELITEDEATH, ob); break;
+    case dogobj: PlaySoundLocActor(SND_DOGDEATH, ob); break;
+    case mutantobj: PlaySoundLocActor(SND_MUTANTDEATH, ob); break;
 #if QD_SECOND_GAME
-    case revenantobj: SD_PlaySound(62); break;
-    case finalbossobj: SD_PlaySound(77); break;
-    case gunnerbossobj: SD_PlaySound(71); break;
-    case brutebossobj: SD_PlaySound(74); break;
-    case rocketbossobj: SD_PlaySound(73); break;
-    case twinbossobj: SD_PlaySound(76); break;
+    case revenantobj: SD_PlaySound(SND_REVENANTDEATH); break;
+    case finalbossobj: SD_PlaySound(SND_FINALBOSSDEATH); break;
+    case gunnerbossobj: SD_PlaySound(SND_GUNNERDEATH); break;
+    case brutebossobj: SD_PlaySound(SND_BRUTEDEATH); break;
+    case rocketbossobj: SD_PlaySound(SND_ROCKETBOSSDEATH); break;
+    case twinbossobj: SD_PlaySound(SND_TWINBOSSDEATH); break;
 #else
-    case bossobj: SD_PlaySound(50); break;
-    case rodevidobj: SD_PlaySound(63); break;
-    case fakeobj: SD_PlaySound(65); break;
-    case vorlagobj: SD_PlaySound(57); break;
-    case realvorlagobj: SD_PlaySound(54); break;
-    case zirudoobj: SD_PlaySound(83); break;
-    case dedeobj: SD_PlaySound(79); break;
-    case fatobj: SD_PlaySound(84); break;
+    case bossobj: SD_PlaySound(SND_BOSSDEATH); break;
+    case rodevidobj: SD_PlaySound(SND_RODEVIDDEATH); break;
+    case fakeobj: SD_PlaySound(SND_FAKEDEATH); break;
+    case vorlagobj: SD_PlaySound(SND_ARMOURDEATH); break;
+    case realvorlagobj: SD_PlaySound(SND_VORLAGDEATH); break;
+    case zirudoobj: SD_PlaySound(SND_ZIRUDODEATH); break;
+    case dedeobj: SD_PlaySound(SND_DEDEDEATH); break;
+    case fatobj: SD_PlaySound(SND_FATDEATH); break;
 #endif
     default: break;
     }
@@ -603,7 +604,7 @@ void A_DeathScream(objstruct *ob)
 void A_Gurgle(objstruct *ob)
 {
     (void)ob;
-    SD_PlaySound(61);
+    SD_PlaySound(SND_GURGLE);
 }
 
 /*
@@ -675,17 +676,17 @@ void T_Projectile(objstruct *ob)
     if (!ProjectileTryMove(ob)) {
 #if QD_SECOND_GAME
         if (ob->actorclass == rocketobj) {
-            PlaySoundLocActor(1, ob);
+            PlaySoundLocActor(SND_EXPLOSION, ob);
             ob->state = &s_boom1;
         } else if (ob->actorclass == rocket2obj) {
-            PlaySoundLocActor(1, ob);
+            PlaySoundLocActor(SND_EXPLOSION, ob);
             ob->state = &s_r2boom1;
         } else {
             ob->state = NULL;
         }
 #else
         if (ob->actorclass == rocketobj) {
-            PlaySoundLocActor(86, ob);
+            PlaySoundLocActor(SND_EXPLOSION, ob);
             ob->state = &s_boom1;
         } else {
             ob->state = NULL;
@@ -878,7 +879,7 @@ void T_Fake(objstruct *ob)
     OpenWalk(ob, SelectDodgeDir);
 }
 
-static void Launch(objstruct *ob, statestruct *first, int32_t cls, int32_t speed, uint16_t sound)
+static void Launch(objstruct *ob, statestruct *first, int32_t cls, int32_t speed, soundnames sound)
 {
     int angle = ProjectileAngle(ob->x, ob->y, player->x, player->y);
     GetNewActor();
@@ -899,12 +900,12 @@ static void Launch(objstruct *ob, statestruct *first, int32_t cls, int32_t speed
 
 void T_RodevidThrow(objstruct *ob)
 {
-    Launch(ob, &s_needle1, needleobj, 0x2000, 8);
+    Launch(ob, &s_needle1, needleobj, 0x2000, SND_NEEDLE);
 }
 
 void T_DedeThrow(objstruct *ob)
 {
-    Launch(ob, &s_rocket, rocketobj, 0x2000, 85);
+    Launch(ob, &s_rocket, rocketobj, 0x2000, SND_MISSILE);
 }
 
 void T_FakeFire(objstruct *ob)
@@ -913,7 +914,7 @@ void T_FakeFire(objstruct *ob)
         NewState(ob, &s_fakechase1);
         return;
     }
-    Launch(ob, &s_fire1, fireobj, 0x1200, 69);
+    Launch(ob, &s_fire1, fireobj, 0x1200, SND_FLAME);
 }
 
 void A_VorlagMorph(objstruct *ob)
@@ -934,7 +935,7 @@ void A_VorlagMorph(objstruct *ob)
 void A_ArmourSound(objstruct *ob)
 {
     if (AreaConnected(ob->area))
-        PlaySoundLocActor(70, ob);
+        PlaySoundLocActor(SND_CLANK, ob);
 }
 
 /*
@@ -983,7 +984,7 @@ void T_HeroJump(objstruct *ob)
 
 void T_HeroYell(objstruct *ob)
 {
-    PlaySoundLocActor(72, ob);
+    PlaySoundLocActor(SND_HEROYELL, ob);
 }
 
 void T_HeroDone(objstruct *ob)
@@ -1045,17 +1046,17 @@ void A_StartDeathCam(objstruct *ob)
 
     static const char message[] = "Let's see that again!";
     if (bordercol == 127) {
-        CacheLump(52, 94);
+        CacheLump(L_GUYPIC, L_LASTPIC);
         Write(0, 7, message);
     } else {
-        CA_CacheGrChunk(2);
+        CA_CacheGrChunk(STARTFONT + 1);
         fontnumber = 1;
         fontcolor = 15;
         backcolor = bordercol;
         PrintX = 68;
         PrintY = 45;
         US_Print(message);
-        UNCACHEGRCHUNK(2);
+        UNCACHEGRCHUNK(STARTFONT + 1);
     }
     VH_UpdateScreen();
     if (usedoublebuffering)

@@ -20,30 +20,6 @@
 statestruct s_player = {0, 0, 0, T_Player, NULL, NULL};
 statestruct s_attack = {0, 0, 0, T_Attack, NULL, NULL};
 
-// Sound effects (the same numbers in both builds).
-enum {
-    SND_WALLBUMP = 0,
-    SND_CHAINGUN = 11,
-    SND_KEY = 12,
-    SND_NOTHINGTOUSE = 20,
-    SND_KNIFE = 23,
-    SND_PISTOL = 24,
-    SND_MACHINEGUN = 26,
-    SND_GETMACHINEGUN = 30,
-    SND_AMMO = 31,
-    SND_FOOD = 33,
-    SND_FIRSTAID = 34,
-    SND_TREASURE1 = 35,
-    SND_TREASURE2 = 36,
-    SND_TREASURE3 = 37,
-    SND_GETCHAINGUN = 38,
-    SND_LEVELDONE = 40,
-    SND_EXTRALIFE = 44,
-    SND_TREASURE4 = 45,
-    SND_SCRAPS = 61,
-    SND_AMMOBOX = 64
-};
-
 constexpr int FULLSCREENVIEW = 21;
 constexpr byte THROWNSWITCHTILE = 22;
 constexpr word SECRETELEVATORFLOOR = AREATILE; // plane 0 under the player: the switch leads to the secret level
@@ -799,7 +775,7 @@ void HealSelf(int points)
     DrawFace();
 }
 
-static void GiveTreasure(int sound, int32_t points)
+static void GiveTreasure(soundnames sound, int32_t points)
 {
     SD_PlaySound(sound);
     GivePoints(points);
@@ -812,7 +788,7 @@ void GetBonus(statstruct *check)
     case bo_scraps:
         if (gamestate.health > 10)
             return;
-        SD_PlaySound(SND_SCRAPS);
+        SD_PlaySound(SND_GURGLE);
         HealSelf(1);
         break;
     case bo_dogfood:

@@ -4,6 +4,7 @@
 #define HV_AGENT_H
 
 #include "hv_def.h"
+#include "hv_numbers.h"
 
 /*
 =============================================================================
@@ -80,31 +81,6 @@ extern int32_t facetimes;     // demo frames left for the grin
 extern objstruct *LastAttacker;
 extern int32_t godmode;       // 0 off, 1 no damage, 2 no damage and no flash
 
-// Status-bar pictures.
-#if QD_SECOND_GAME
-constexpr int WEAPONPIC = 79;       // + weapon
-constexpr int NOKEYPIC = 83;
-constexpr int KEY0PIC = 84;
-constexpr int KEY1PIC = 85;
-constexpr int BLANKDIGITPIC = 86;
-constexpr int DIGITPICBIAS = 39;    // '0' .. '9' -> 87 .. 96
-constexpr int FIRSTFACEPIC = 97;
-constexpr int DEADFACEPIC = 118;
-constexpr int GRINFACEPIC = 119;
-constexpr int GODFACEPIC = 120;     // + face frame
-constexpr int HURTFACEPIC = 125;
-#else
-constexpr int WEAPONPIC = 100;
-constexpr int NOKEYPIC = 104;
-constexpr int KEY0PIC = 105;
-constexpr int KEY1PIC = 106;
-constexpr int BLANKDIGITPIC = 107;
-constexpr int DIGITPICBIAS = 60;    // '0' .. '9' -> 108 .. 117
-constexpr int FIRSTFACEPIC = 118;
-constexpr int DEADFACEPIC = 139;
-constexpr int GRINFACEPIC = 140;
-constexpr int NEEDLEFACEPIC = 141;  // killed by a needle
-#endif
 
 void StatusDrawPic(unsigned x, unsigned y, unsigned picnum);
 void StatusDrawFace(unsigned picnum);

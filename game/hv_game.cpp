@@ -7,6 +7,7 @@
 #include "hv_inter.h"
 #include "hv_main.h"
 #include "hv_menu.h"
+#include "hv_numbers.h"
 #include "hv_play.h"
 #include "qd_in.h"
 #include "qd_sd.h"
@@ -459,7 +460,7 @@ void Died(void)
     }
 
     gamestate.weapon = -1;
-    SD_PlaySound(9);
+    SD_PlaySound(SND_PLAYERDEATH);
 
     const int t = DeathTargetAngle();
     int c = player->angle;
@@ -631,7 +632,7 @@ restartgame:
         // The special item carries play over to map 20 where it was taken.
         while (specialitemflag) {
             SD_StopSound();
-            SD_PlaySound(79);
+            SD_PlaySound(SND_SPECIALITEM);
             if (DigiMode != digi_Off)
                 SDL_Delay(2142);
             else

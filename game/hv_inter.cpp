@@ -8,6 +8,7 @@
 #include "hv_game.h"
 #include "hv_main.h"
 #include "hv_menu.h"
+#include "hv_numbers.h"
 #include "hv_text.h"
 #include "qd_ca.h"
 #include "qd_in.h"
@@ -20,47 +21,6 @@ levelratiostruct LevelRatios[LRpack];
 int32_t lastBreathTime = 0;
 
 namespace {
-
-#if QD_SECOND_GAME
-constexpr int L_GUYPIC = 31;        // first of the intermission range
-constexpr int L_COLONPIC = 32;
-constexpr int L_NUM0PIC = 33;
-constexpr int L_PERCENTPIC = 43;
-constexpr int L_APOSTROPHEPIC = 71;
-constexpr int L_EXPOINTPIC = 70;
-constexpr int L_GUY2PIC = 72;
-constexpr int L_LASTPIC = 73;
-constexpr int HIGHSCORESPIC = 29;
-constexpr int PREPAREPIC = 127;
-constexpr int HIGHSCORESMUSIC = 20;
-#else
-constexpr int L_GUYPIC = 52;
-constexpr int L_COLONPIC = 53;
-constexpr int L_NUM0PIC = 54;
-constexpr int L_PERCENTPIC = 64;
-constexpr int L_EXPOINTPIC = 91;
-constexpr int L_APOSTROPHEPIC = 92;
-constexpr int L_GUY2PIC = 93;
-constexpr int L_LASTPIC = 94;
-constexpr int L_BJWINSPIC = 94;
-constexpr int C_TIMECODEPIC = 48;
-constexpr int C_LEVELPIC = 49;
-constexpr int C_NAMEPIC = 50;
-constexpr int C_SCOREPIC = 51;
-constexpr int HIGHSCORESPIC = 99;
-constexpr int PREPAREPIC = 143;
-constexpr int HIGHSCORESMUSIC = 23;
-constexpr int VICTORYMUSIC = 24;
-#endif
-constexpr int ENDLEVELMUSIC = 16;
-
-constexpr int SND_ENDBONUS1 = 42;
-constexpr int SND_ENDBONUS2 = 43;
-constexpr int SND_NOBONUS = 47;
-constexpr int SND_PERCENT100 = 48;
-#if QD_SECOND_GAME
-constexpr int SND_ENDDEMO = 44;
-#endif
 
 constexpr int PAR_AMOUNT = 500;
 constexpr int PERCENT100AMT = 10000;
@@ -95,18 +55,17 @@ const partimestruct parTimes[] = {
 #endif
 constexpr int NUMPARTIMES = (int)(sizeof(parTimes) / sizeof(parTimes[0]));
 
-// Big-letter pictures from '0' on; 0 is a sign without a picture.
-const int16_t alpha[43] = {
-#if QD_SECOND_GAME
-    33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 32, 0, 0, 0, 0, 0, 0,
-    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66,
-    67, 68, 69,
-#else
-    54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 53, 0, 0, 0, 0, 0, 0,
-    65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87,
-    88, 89, 90,
-#endif
-};
+// The big-letter picture of a sign counted from '0'; 0 for a sign without one.
+int BigLetterPic(int index)
+{
+    if (index >= 0 && index <= 9)
+        return L_NUM0PIC + index;
+    if (index == ':' - '0')
+        return L_COLONPIC;
+    if (index >= 'A' - '0' && index <= 'Z' - '0')
+        return L_APIC + index - ('A' - '0');
+    return 0;
+}
 
 
 int32_t breathWait = 10;
@@ -188,8 +147,8 @@ void Write(int x, int y, const char *string)
                 ch = (unsigned char)(ch - 'a' + 'A');
             int index = (int)ch - '0';
             // Signs with no big letter leave a letter-wide gap.
-            if (index >= 0 && index < (int)(sizeof(alpha) / sizeof(alpha[0])) && alpha[index])
-                VWB_DrawPic(nx, ny, alpha[index]);
+            if (int pic = BigLetterPic(index))
+                VWB_DrawPic(nx, ny, pic);
             nx += 16;
             break;
         }
@@ -222,7 +181,7 @@ static bool BonusOnlyLevel(int map)
 void LevelCompleted(void)
 {
     IntermissionFrame();
-    StartCPMusic(ENDLEVELMUSIC);
+    StartCPMusic(SONG_ENDLEVEL);
     IN_ClearKeysDown();
     IN_StartAck();
     VWB_DrawPic(0, 16, L_GUYPIC);
@@ -369,7 +328,7 @@ void LevelCompleted(void)
 
 #if QD_SECOND_GAME
     if (gamestate.mapon == 1) {
-        SD_PlaySound(SND_ENDDEMO);
+        SD_PlaySound(SND_EXTRALIFE);
         CA_CacheGrChunk(STARTFONT + 1);
         Message("This concludes your demo\nof Kelvane! Now,\ngo to your local software\n"
                 "store and buy it!");
@@ -395,7 +354,7 @@ static char CheckCodeLetter(int a, int b)
 void Victory(void)
 {
 #if !QD_SECOND_GAME
-    StartCPMusic(VICTORYMUSIC);
+    StartCPMusic(SONG_VICTORY);
     IntermissionFrame();
     CA_CacheGrChunk(STARTFONT);
     CA_CacheGrChunk(C_TIMECODEPIC);
@@ -406,7 +365,7 @@ void Victory(void)
     Write(14, 14, "kill    %");
     Write(10, 16, "secret    %");
     Write(6, 18, "treasure    %");
-    VWB_DrawPic(8, 4, L_BJWINSPIC);
+    VWB_DrawPic(8, 4, L_VICTORYPIC);
 
     // Wide sums of what is never below 0: results of any size draw digits
     // that have pictures.
@@ -470,11 +429,11 @@ void Victory(void)
 void DrawHighScores(void)
 {
 #if QD_SECOND_GAME
-    CacheLump(3, 8);
+    CacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
     ClearMScreen();
     DrawStripes(10);
-    UnCacheLump(3, 8);
-    CacheLump(29, 30);
+    UnCacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
+    CacheLump(HIGHSCORESPIC, HIGHSCORESDONEPIC);
     CA_CacheGrChunk(STARTFONT + 1);
     VWB_DrawPic(0, 0, HIGHSCORESPIC);
     fontnumber = 1;
@@ -519,7 +478,7 @@ void DrawHighScores(void)
 #if QD_SECOND_GAME
         USL_MeasureString(buffer, &w, &h);
         if (completed == 21) {
-            VWB_DrawPic(194 - w + 8, y - 1, 30);
+            VWB_DrawPic(194 - w + 8, y - 1, HIGHSCORESDONEPIC);
         } else {
             PrintX = (word)(194 - w);
             PrintY = (word)y;
@@ -555,7 +514,7 @@ void DrawHighScores(void)
     }
     VH_UpdateScreen();
 #if QD_SECOND_GAME
-    UnCacheLump(29, 30);
+    UnCacheLump(HIGHSCORESPIC, HIGHSCORESDONEPIC);
     fontnumber = 0;
 #endif
 }
@@ -581,7 +540,7 @@ void CheckHighScore(int32_t score, word other)
         }
     }
 
-    StartCPMusic(HIGHSCORESMUSIC);
+    StartCPMusic(SONG_ROSTER);
     DrawHighScores();
     FadeInGame();
 

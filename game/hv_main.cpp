@@ -12,6 +12,7 @@
 #include "hv_game.h"
 #include "hv_inter.h"
 #include "hv_menu.h"
+#include "hv_numbers.h"
 #include "hv_play.h"
 #include "qd_ca.h"
 #include "qd_in.h"
@@ -636,20 +637,27 @@ void QD_OutOfMemory(const char *path, int line)
 // the number of effects.
 static const int32_t halvdigimap[][3] = {
 #if QD_SECOND_GAME
-    {21, 0, -1}, {19, 2, -1}, {18, 3, -1}, {26, 4, 0}, {24, 5, 0}, {11, 6, 0},
-    {51, 7, -1}, {59, 8, 1}, {60, 9, -1}, {29, 10, -1}, {22, 11, -1}, {16, 12, -1},
-    {46, 13, -1}, {52, 15, -1}, {56, 16, -1}, {58, 17, -1}, {61, 18, -1}, {40, 22, -1},
-    {50, 23, -1}, {25, 23, -1}, {53, 24, -1}, {57, 25, -1}, {54, 26, -1}, {55, 27, -1},
-    {63, 28, -1}, {38, 38, -1},
+    {SND_GUARDALERT, 0, -1}, {SND_CLOSEDOOR, 2, -1}, {SND_OPENDOOR, 3, -1}, {SND_MACHINEGUN, 4, 0},
+    {SND_PISTOL, 5, 0}, {SND_CHAINGUN, 6, 0}, {SND_ELITEALERT, 7, -1}, {SND_UNUSED59, 8, 1},
+    {SND_ELITESHOT, 9, -1}, {SND_SCREAM1, 10, -1}, {SND_SCREAM2, 11, -1}, {SND_UNUSED16, 12, -1},
+    {SND_PUSHWALL, 13, -1}, {SND_MUTANTDEATH, 15, -1}, {SND_ELITEDEATH, 16, -1},
+    {SND_ENEMYSHOT, 17, -1}, {SND_GURGLE, 18, -1}, {SND_LEVELDONE, 22, -1}, {SND_SCREAM4, 23, -1},
+    {SND_SCREAM3, 23, -1}, {SND_SCREAM5, 24, -1}, {SND_RARESCREAM, 25, -1}, {SND_SCREAM6, 26, -1},
+    {SND_SCREAM7, 27, -1}, {SND_SCREAM8, 28, -1}, {SND_GETCHAINGUN, 38, -1},
 #else
-    {21, 0, -1}, {41, 1, -1}, {19, 2, -1}, {18, 3, -1}, {26, 4, 0}, {24, 5, 0},
-    {11, 6, 0}, {51, 7, -1}, {55, 8, -1}, {50, 9, -1}, {59, 10, 1}, {60, 11, -1},
-    {29, 12, -1}, {22, 13, -1}, {25, 13, -1}, {16, 14, -1}, {46, 15, -1}, {56, 20, -1},
-    {58, 21, -1}, {61, 22, -1}, {72, 32, -1}, {10, 16, -1}, {52, 17, -1}, {53, 18, -1},
-    {54, 19, -1}, {62, 23, -1}, {63, 24, -1}, {64, 25, -1}, {65, 26, -1}, {66, 27, -1},
-    {67, 28, -1}, {68, 29, -1}, {40, 30, -1}, {70, 31, -1}, {57, 33, -1}, {73, 34, -1},
-    {74, 35, -1}, {79, 36, -1}, {80, 37, -1}, {81, 38, -1}, {75, 39, -1}, {76, 40, -1},
-    {77, 41, -1}, {78, 42, -1}, {82, 43, -1}, {83, 44, -1}, {84, 45, -1},
+    {SND_GUARDALERT, 0, -1}, {SND_DOGALERT, 1, -1}, {SND_CLOSEDOOR, 2, -1}, {SND_OPENDOOR, 3, -1},
+    {SND_MACHINEGUN, 4, 0}, {SND_PISTOL, 5, 0}, {SND_CHAINGUN, 6, 0}, {SND_ELITEALERT, 7, -1},
+    {SND_BOSSALERT, 8, -1}, {SND_BOSSDEATH, 9, -1}, {SND_BOSSGUN, 10, 1}, {SND_ELITESHOT, 11, -1},
+    {SND_SCREAM1, 12, -1}, {SND_SCREAM2, 13, -1}, {SND_SCREAM3, 13, -1}, {SND_UNUSED16, 14, -1},
+    {SND_PUSHWALL, 15, -1}, {SND_ELITEDEATH, 20, -1}, {SND_ENEMYSHOT, 21, -1}, {SND_GURGLE, 22, -1},
+    {SND_HEROYELL, 32, -1}, {SND_DOGDEATH, 16, -1}, {SND_MUTANTDEATH, 17, -1},
+    {SND_VORLAGALERT, 18, -1}, {SND_VORLAGDEATH, 19, -1}, {SND_FAKEALERT, 23, -1},
+    {SND_RODEVIDDEATH, 24, -1}, {SND_RODEVIDALERT, 25, -1}, {SND_FAKEDEATH, 26, -1},
+    {SND_OFFICERALERT, 27, -1}, {SND_OFFICERDEATH, 28, -1}, {SND_DOGBITE, 29, -1},
+    {SND_LEVELDONE, 30, -1}, {SND_CLANK, 31, -1}, {SND_ARMOURDEATH, 33, -1}, {SND_SCREAM4, 34, -1},
+    {SND_SCREAM5, 35, -1}, {SND_DEDEDEATH, 36, -1}, {SND_DEDEALERT, 37, -1}, {SND_FATALERT, 38, -1},
+    {SND_RARESCREAM, 39, -1}, {SND_SCREAM6, 40, -1}, {SND_SCREAM7, 41, -1}, {SND_SCREAM8, 42, -1},
+    {SND_ZIRUDOALERT, 43, -1}, {SND_ZIRUDODEATH, 44, -1}, {SND_FATDEATH, 45, -1},
 #endif
     {NUMSOUNDS, 0, 0},
 };
@@ -774,12 +782,12 @@ void DoJukebox(void)
     CP_itemtype *page = MusicMenu + start;
 
     CA_CacheGrChunk(STARTFONT + 1);
-    CacheLump(21, 51);
+    CacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
     CA_LoadAllSounds();
 
     fontnumber = 1;
     ClearMScreen();
-    VWB_DrawPic(112, 184, 29);
+    VWB_DrawPic(112, 184, C_MOUSELBACKPIC);
     DrawStripes(10);
     fontcolor = 23;
     backcolor = 45;
@@ -812,7 +820,7 @@ void DoJukebox(void)
 
     VL_FadeOut(0, 255, 43, 0, 0, 10);
     IN_ClearKeysDown();
-    UnCacheLump(21, 51);
+    UnCacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
 }
 #endif
 
@@ -928,14 +936,11 @@ int QdMain(int argc, char **argv)
 
     // The title loop: title, credits, high scores and a demo, round and
     // round, until a key opens the control panel.
-#if QD_SECOND_GAME
-    const int titlesong = 23;
-#else
-    const int titlesong = 7;
+#if !QD_SECOND_GAME
     if (!param_nowait)
         NonShareware();
 #endif
-    StartCPMusic(titlesong);
+    StartCPMusic(SONG_INTRO);
 #if !QD_SECOND_GAME
     if (!param_nowait)
 #endif
@@ -991,7 +996,7 @@ int QdMain(int argc, char **argv)
                 if (screenHeight % 200 != 0)
                     VL_BarScaledCoord(0, 0, screenWidth, screenHeight, 0);
 #endif
-                StartCPMusic(titlesong);
+                StartCPMusic(SONG_INTRO);
                 continue;
             }
         }
@@ -1007,7 +1012,7 @@ int QdMain(int argc, char **argv)
             GameLoop();
             if (!param_nowait) {
                 VL_FadeOut(0, 255, 0, 0, 0, 30);
-                StartCPMusic(titlesong);
+                StartCPMusic(SONG_INTRO);
             }
         }
     }
@@ -1179,11 +1184,7 @@ void DiskFlopAnim(int x, int y)
     static int which = 0;
     if (!x && !y)
         return;
-#if QD_SECOND_GAME
-    VWB_DrawPic(x, y, 25 + which);
-#else
-    VWB_DrawPic(x, y, 35 + which);
-#endif
+    VWB_DrawPic(x, y, C_DISKLOADING1PIC + which);
     VH_UpdateScreen();
     which ^= 1;
 }

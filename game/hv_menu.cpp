@@ -11,6 +11,7 @@
 #include "hv_game.h"
 #include "hv_inter.h"
 #include "hv_main.h"
+#include "hv_numbers.h"
 #include "hv_play.h"
 #include "hv_text.h"
 #include "qd_ca.h"
@@ -23,7 +24,7 @@
 /*
 =============================================================================
 
-                          COLOURS, PICTURES, SOUNDS
+                                  COLOURS
 
 =============================================================================
 */
@@ -50,68 +51,8 @@ constexpr int HIGHLIGHT = 19;
 constexpr int READCOLOR = 74;
 constexpr int READHCOLOR = 71;
 
-#if QD_SECOND_GAME
-constexpr int C_BACKDROPPIC = 3;
-constexpr int C_MOUSELBACKPIC = 4;
-constexpr int C_CURSOR1PIC = 5;
-constexpr int C_CURSOR2PIC = 6;
-constexpr int C_NOTSELECTEDPIC = 7;
-constexpr int C_SELECTEDPIC = 8;
-constexpr int C_CUSTOMIZEPIC = 9;
-constexpr int C_MOUSEPIC = 12;
-constexpr int C_JOYSTICKPIC = 13;
-constexpr int C_KEYBOARDPIC = 14;
-constexpr int C_CONTROLPIC = 15;
-constexpr int C_OPTIONSPIC = 16;
-constexpr int C_FXTITLEPIC = 17;
-constexpr int C_DIGITITLEPIC = 18;
-constexpr int C_MUSICTITLEPIC = 19;
-constexpr int C_HOWTOUGHPIC = 20;
-constexpr int C_BABYMODEPIC = 21;
-constexpr int C_DISKLOADING1PIC = 25;
-constexpr int C_LOADGAMEPIC = 27;
-constexpr int C_SAVEGAMEPIC = 28;
-#else
-constexpr int C_OPTIONSPIC = 21;
-constexpr int C_CURSOR1PIC = 22;
-constexpr int C_CURSOR2PIC = 23;
-constexpr int C_NOTSELECTEDPIC = 24;
-constexpr int C_SELECTEDPIC = 25;
-constexpr int C_FXTITLEPIC = 26;
-constexpr int C_DIGITITLEPIC = 27;
-constexpr int C_MUSICTITLEPIC = 28;
-constexpr int C_MOUSELBACKPIC = 29;
-constexpr int C_BABYMODEPIC = 30;
-constexpr int C_DISKLOADING1PIC = 35;
-constexpr int C_DISKLOADING2PIC = 36;
-constexpr int C_CONTROLPIC = 37;
-constexpr int C_CUSTOMIZEPIC = 38;
-constexpr int C_LOADGAMEPIC = 39;
-constexpr int C_SAVEGAMEPIC = 40;
-constexpr int C_EPISODE1PIC = 41;
-constexpr int CONTROLS_LUMP_START = 21;
-constexpr int CONTROLS_LUMP_END = 51;
-#endif
 constexpr int MENUFONTCHUNK = STARTFONT + 1;
 
-// Effect numbers (the same in both builds).
-constexpr int HITWALLSND = 0;
-constexpr int MOVEGUN2SND = 4;
-constexpr int MOVEGUN1SND = 5;
-constexpr int SHOOTDOORSND = 28;
-constexpr int SHOOTSND = 32;
-constexpr int ESCPRESSEDSND = 39;
-
-// Songs.
-constexpr int MENUSONG = 14;
-#if QD_SECOND_GAME
-constexpr int INTROSONG = 23;
-constexpr int ROSTERSONG = 20;
-#else
-constexpr int INTROSONG = 7;
-constexpr int ROSTERSONG = 23;
-constexpr int HELPSONG = 0;
-#endif
 
 static const char ENDGAMESTR[] = "Are you sure you want\nto end the game you\nare playing? (Y or N):";
 static const char CURGAMESTR[] = "You are currently in\na game. Continuing will\nerase old game. Ok?";
@@ -322,9 +263,9 @@ void US_ControlPanel(ScanCode scancode)
     if (ingame) {
         if (CP_CheckQuick(scancode))
             return;
-        lastgamemusicoffset = StartCPMusic(MENUSONG);
+        lastgamemusicoffset = StartCPMusic(SONG_MENU);
     } else
-        StartCPMusic(MENUSONG);
+        StartCPMusic(SONG_MENU);
     SetupControlPanel();
 
     // F1 to F6 open one screen straight away.
@@ -378,7 +319,7 @@ void US_ControlPanel(ScanCode scancode)
         case mi_backtodemo:
             StartGame = 1;
             if (!ingame)
-                StartCPMusic(INTROSONG);
+                StartCPMusic(SONG_INTRO);
             VL_FadeOut(0, 255, 0, 0, 0, 10);
             break;
         case -1:
@@ -407,11 +348,7 @@ void EnableEndGameMenuItem(void)
 void SetupControlPanel(void)
 {
     CA_CacheGrChunk(MENUFONTCHUNK);
-#if QD_SECOND_GAME
-    CacheLump(3, 8);
-#else
     CacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
-#endif
     SetFontColor(TEXTCOLOR, BKGDCOLOR);
     fontnumber = 1;
     WindowH = 200;
@@ -428,11 +365,7 @@ void SetupControlPanel(void)
 
 void CleanupControlPanel(void)
 {
-#if QD_SECOND_GAME
-    UnCacheLump(3, 8);
-#else
     UnCacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
-#endif
     fontnumber = 0;
 }
 
@@ -611,7 +544,7 @@ int HandleMenu(CP_iteminfo *item_i, CP_itemtype *items, CP_routine routine)
         }
         return which;
     }
-    SD_PlaySound(ESCPRESSEDSND);
+    SD_PlaySound(SND_ESCPRESSED);
     return -1;
 }
 
@@ -627,7 +560,7 @@ void DrawHalfStep(int x, int y)
 {
     VWB_DrawPic(x, y, C_CURSOR1PIC);
     VH_UpdateScreen();
-    SD_PlaySound(MOVEGUN1SND);
+    SD_PlaySound(SND_MOVEGUN1);
     MenuDelay(8 * 100 / 7);
 }
 
@@ -642,7 +575,7 @@ void DrawGun(CP_iteminfo *item_i, CP_itemtype *items, int x, int *y, int which, 
     if (routine)
         routine(which);
     VH_UpdateScreen();
-    SD_PlaySound(MOVEGUN2SND);
+    SD_PlaySound(SND_MOVEGUN2);
 }
 
 void TicDelay(int count)
@@ -868,7 +801,7 @@ int Confirm(const char *string)
 
     IN_ClearKeysDown();
     WaitKeyUp();
-    SD_PlaySound(xit ? SHOOTSND : ESCPRESSEDSND);
+    SD_PlaySound(xit ? SND_SHOOT : SND_ESCPRESSED);
     return xit;
 }
 
@@ -943,7 +876,7 @@ void FreeMusic(void)
         CA_UncacheAudioChunk(STARTMUSIC + lastmusic);
 }
 
-void ShootSnd(void) { SD_PlaySound(SHOOTSND); }
+void ShootSnd(void) { SD_PlaySound(SND_SHOOT); }
 
 const char *IN_GetScanName(ScanCode scan)
 {
@@ -965,7 +898,7 @@ static int QuickScreen(bool saving)
 {
 #if QD_SECOND_GAME
     CA_CacheGrChunk(MENUFONTCHUNK);
-    CacheLump(3, 8);
+    CacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
 #else
     static const int lumps[2][6] = {
         {C_CURSOR1PIC, C_CURSOR2PIC, C_DISKLOADING1PIC, C_DISKLOADING2PIC, C_LOADGAMEPIC, C_MOUSELBACKPIC},
@@ -978,7 +911,7 @@ static int QuickScreen(bool saving)
     VL_FadeOut(0, 255, 0, 0, 0, 30);
     ClearOddScreen();
 
-    lastgamemusicoffset = StartCPMusic(MENUSONG);
+    lastgamemusicoffset = StartCPMusic(SONG_MENU);
     pickquick = saving ? CP_SaveGame(0) : CP_LoadGame(0);
 
     SetFontColor(0, 15);
@@ -995,7 +928,7 @@ static int QuickScreen(bool saving)
         IN_CenterMouse();
 
 #if QD_SECOND_GAME
-    UnCacheLump(3, 8);
+    UnCacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
 #else
     for (int lump : lumps[saving])
         UNCACHEGRCHUNK(lump);
@@ -1083,11 +1016,11 @@ int CP_CheckQuick(ScanCode scancode)
 int CP_NewGame(int)
 {
     UNCACHEGRCHUNK(C_OPTIONSPIC);
-    CacheLump(20, 24);
+    CacheLump(NEWGAME_LUMP_START, NEWGAME_LUMP_END);
     DrawNewGame();
     if (ingame && !Confirm(CURGAMESTR)) {
         MenuFadeOut();
-        UnCacheLump(20, 24);
+        UnCacheLump(NEWGAME_LUMP_START, NEWGAME_LUMP_END);
         CA_CacheGrChunk(C_OPTIONSPIC);
         return 0;
     }
@@ -1101,7 +1034,7 @@ int CP_NewGame(int)
         pickquick = 0;
     } else
         MenuFadeOut();
-    UnCacheLump(20, 24);
+    UnCacheLump(NEWGAME_LUMP_START, NEWGAME_LUMP_END);
     CA_CacheGrChunk(C_OPTIONSPIC);
     return 0;
 }
@@ -1121,7 +1054,7 @@ int CP_NewGame(int)
                 episode = which / 2;
             else {
                 // An episode the data files lack: say so and stay here.
-                SD_PlaySound(ESCPRESSEDSND);
+                SD_PlaySound(SND_ESCPRESSED);
                 Message("This episode is not part\nof the data files found.");
                 IN_ClearKeysDown();
                 IN_Ack();
@@ -1299,7 +1232,7 @@ int CP_Sound(int)
                 SD_SetMusicMode(music_AdLib);
                 DrawSoundMenu();
                 ShootSnd();
-                StartCPMusic(MENUSONG);
+                StartCPMusic(SONG_MENU);
             }
             break;
         }
@@ -1358,7 +1291,7 @@ int CP_ChangeView(int)
             else
                 ShowViewSize(newview);
             VH_UpdateScreen();
-            SD_PlaySound(HITWALLSND);
+            SD_PlaySound(SND_WALLBUMP);
             TicDelay(10);
             break;
         case dir_North:
@@ -1370,7 +1303,7 @@ int CP_ChangeView(int)
             } else
                 ShowViewSize(newview);
             VH_UpdateScreen();
-            SD_PlaySound(HITWALLSND);
+            SD_PlaySound(SND_WALLBUMP);
             TicDelay(10);
             break;
         default:
@@ -1379,7 +1312,7 @@ int CP_ChangeView(int)
 
         if (ci.button0 || Keyboard[SDLK_RETURN]) {
             if (oldview != newview) {
-                SD_PlaySound(SHOOTSND);
+                SD_PlaySound(SND_SHOOT);
                 Message("Thinking...");
                 NewViewSize(newview);
             }
@@ -1387,7 +1320,7 @@ int CP_ChangeView(int)
             break;
         }
         if (ci.button1 || Keyboard[SDLK_ESCAPE]) {
-            SD_PlaySound(ESCPRESSEDSND);
+            SD_PlaySound(SND_ESCPRESSED);
             break;
         }
     }
@@ -1434,16 +1367,16 @@ int CP_ViewScores(int)
 #if QD_SECOND_GAME
     UNCACHEGRCHUNK(C_OPTIONSPIC);
 #endif
-    StartCPMusic(ROSTERSONG);
+    StartCPMusic(SONG_ROSTER);
     DrawHighScores();
     VH_UpdateScreen();
     MenuFadeIn();
     fontnumber = 1;
     IN_Ack();
-    StartCPMusic(MENUSONG);
+    StartCPMusic(SONG_MENU);
     MenuFadeOut();
 #if QD_SECOND_GAME
-    CacheLump(3, 8);
+    CacheLump(CONTROLS_LUMP_START, CONTROLS_LUMP_END);
     CA_CacheGrChunk(C_OPTIONSPIC);
 #endif
     return 0;
@@ -1452,9 +1385,9 @@ int CP_ViewScores(int)
 #if !QD_SECOND_GAME
 int CP_ReadThis(int)
 {
-    StartCPMusic(HELPSONG);
+    StartCPMusic(SONG_HELP);
     HelpScreens();
-    StartCPMusic(MENUSONG);
+    StartCPMusic(SONG_MENU);
     return 1;
 }
 #endif
@@ -1608,14 +1541,14 @@ static void LoadSaveEnter(void)
 {
 #if QD_SECOND_GAME
     UNCACHEGRCHUNK(C_OPTIONSPIC);
-    CacheLump(25, 28);
+    CacheLump(LOADSAVE_LUMP_START, LOADSAVE_LUMP_END);
 #endif
 }
 
 static void LoadSaveLeave(void)
 {
 #if QD_SECOND_GAME
-    UnCacheLump(25, 28);
+    UnCacheLump(LOADSAVE_LUMP_START, LOADSAVE_LUMP_END);
     CA_CacheGrChunk(C_OPTIONSPIC);
 #endif
 }
@@ -1735,7 +1668,7 @@ int CP_SaveGame(int quick)
             VWB_Bar(LSM_X + LSItems.indent + 1, texty, LSM_W - LSItems.indent - 1, 10, BKGDCOLOR);
             PrintLSEntry(which, HIGHLIGHT);
             VH_UpdateScreen();
-            SD_PlaySound(ESCPRESSEDSND);
+            SD_PlaySound(SND_ESCPRESSED);
             continue;
         }
 
@@ -1816,7 +1749,7 @@ int CP_Control(int)
 {
 #if QD_SECOND_GAME
     UNCACHEGRCHUNK(C_OPTIONSPIC);
-    CacheLump(9, 15);
+    CacheLump(CTLSCREEN_LUMP_START, CTLSCREEN_LUMP_END);
 #endif
     DrawCtlScreen();
     MenuFadeIn();
@@ -1851,7 +1784,7 @@ int CP_Control(int)
 
     MenuFadeOut();
 #if QD_SECOND_GAME
-    UnCacheLump(9, 15);
+    UnCacheLump(CTLSCREEN_LUMP_START, CTLSCREEN_LUMP_END);
     CA_CacheGrChunk(C_OPTIONSPIC);
 #endif
     return 0;
@@ -1906,7 +1839,7 @@ int MouseSensitivity(int)
                 mouseadjustment--;
                 DrawMouseSlider(mouseadjustment);
                 VH_UpdateScreen();
-                SD_PlaySound(MOVEGUN1SND);
+                SD_PlaySound(SND_MOVEGUN1);
                 TicDelay(20);
             }
             break;
@@ -1916,7 +1849,7 @@ int MouseSensitivity(int)
                 mouseadjustment++;
                 DrawMouseSlider(mouseadjustment);
                 VH_UpdateScreen();
-                SD_PlaySound(MOVEGUN1SND);
+                SD_PlaySound(SND_MOVEGUN1);
                 TicDelay(20);
             }
             break;
@@ -1932,9 +1865,9 @@ int MouseSensitivity(int)
 
     if (exit == 2) {
         mouseadjustment = oldMA;
-        SD_PlaySound(ESCPRESSEDSND);
+        SD_PlaySound(SND_ESCPRESSED);
     } else
-        SD_PlaySound(SHOOTSND);
+        SD_PlaySound(SND_SHOOT);
 
     WaitKeyUp();
     MenuFadeOut();
@@ -2223,7 +2156,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                     else {
                         PrintX = (word)x;
                         US_Print("?");
-                        SD_PlaySound(HITWALLSND);
+                        SD_PlaySound(SND_WALLBUMP);
                     }
                     tick ^= 1;
                     lastFlashTime = MenuTimeCount();
@@ -2242,7 +2175,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                     if (result) {
                         BindDeviceButton(buttonmouse, result - 1, order[which]);
                         picked = 1;
-                        SD_PlaySound(SHOOTDOORSND);
+                        SD_PlaySound(SND_SHOOTDOOR);
                     }
                     break;
                 case JOYSTICK:
@@ -2257,7 +2190,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                     if (result) {
                         BindDeviceButton(buttonjoy, result - 1, order[which]);
                         picked = 1;
-                        SD_PlaySound(SHOOTDOORSND);
+                        SD_PlaySound(SND_SHOOTDOOR);
                     }
                     break;
                 case KEYBOARDBTNS:
@@ -2281,7 +2214,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                 // The joystick's button 1 can be bound, so only Escape cancels there.
                 if (Keyboard[SDLK_ESCAPE] || (type != JOYSTICK && ci.button1)) {
                     picked = 1;
-                    SD_PlaySound(ESCPRESSEDSND);
+                    SD_PlaySound(SND_ESCPRESSED);
                 }
 
                 if (!picked)
@@ -2305,7 +2238,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                     which = 3;
             } while (!cust->allowed[which]);
             redraw = 1;
-            SD_PlaySound(MOVEGUN1SND);
+            SD_PlaySound(SND_MOVEGUN1);
             for (;;) {
                 ReadAnyControl(&ci);
                 if (ci.dir == dir_None)
@@ -2321,7 +2254,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                     which = 0;
             } while (!cust->allowed[which]);
             redraw = 1;
-            SD_PlaySound(MOVEGUN1SND);
+            SD_PlaySound(SND_MOVEGUN1);
             for (;;) {
                 ReadAnyControl(&ci);
                 if (ci.dir == dir_None)
@@ -2339,7 +2272,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
         }
     } while (!exit);
 
-    SD_PlaySound(ESCPRESSEDSND);
+    SD_PlaySound(SND_ESCPRESSED);
     WaitKeyUp();
     DrawWindow(5, PrintY - 1, 310, 13, BKGDCOLOR);
 }

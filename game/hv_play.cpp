@@ -604,10 +604,10 @@ void CheckKeys(void)
     if (HeldTogether(GODMODE_KEYS[0], GODMODE_KEYS[1], GODMODE_KEYS[2])) {
         WindowH = 160;
         if (godmode) {
-            SD_PlaySound(47);
+            SD_PlaySound(SND_NOBONUS);
             Message("God mode OFF");
         } else {
-            SD_PlaySound(43);
+            SD_PlaySound(SND_ENDBONUS2);
             Message("God mode ON");
         }
         IN_Ack();
@@ -653,11 +653,7 @@ void CheckKeys(void)
         Paused = true;
     if (Paused) {
         int offset = StopMusic();
-#if QD_SECOND_GAME
-        LatchDrawPic(16, 64, 126);
-#else
-        LatchDrawPic(16, 64, 142);
-#endif
+        LatchDrawPic(16, 64, PAUSEDPIC);
         VH_UpdateScreen();
         IN_Ack();
         Paused = false;
@@ -785,16 +781,16 @@ void SetSoundLoc(int32_t gx, int32_t gy)
     rightchannel = righttable[r][c];
 }
 
-void (*PlaySoundLocWatch)(uint16_t sound, int32_t gx, int32_t gy) = NULL;
+void (*PlaySoundLocWatch)(soundnames sound, int32_t gx, int32_t gy) = NULL;
 
-void PlaySoundLocGlobal(uint16_t sound, int32_t gx, int32_t gy)
+void PlaySoundLocGlobal(soundnames sound, int32_t gx, int32_t gy)
 {
     if (PlaySoundLocWatch)
         PlaySoundLocWatch(sound, gx, gy);
     SetSoundLoc(gx, gy);
     SD_PositionSound(leftchannel, rightchannel);
 
-    int channel = SD_PlaySound((soundnames)sound);
+    int channel = SD_PlaySound(sound);
     if (channel > 0 && channel <= SD_MIXCHANNELS) {
         // The mixer's channel-finished callback clears the entry.
         SDL_LockAudio();

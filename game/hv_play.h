@@ -3,6 +3,7 @@
 #define HV_PLAY_H
 
 #include "hv_def.h"
+#include "hv_numbers.h"
 
 #include <SDL.h>
 
@@ -110,19 +111,19 @@ extern const uint8_t righttable[15][30];
 extern const uint8_t lefttable[15][30];
 
 void SetSoundLoc(int32_t gx, int32_t gy);
-void PlaySoundLocGlobal(uint16_t sound, int32_t gx, int32_t gy);
+void PlaySoundLocGlobal(soundnames sound, int32_t gx, int32_t gy);
 // Tests see where each positioned sound comes from, just before it is asked
 // for; null in play.
-extern void (*PlaySoundLocWatch)(uint16_t sound, int32_t gx, int32_t gy);
+extern void (*PlaySoundLocWatch)(soundnames sound, int32_t gx, int32_t gy);
 void UpdateSoundLoc(void);
 
 // A door's or wall's sound comes from its tile's centre.
-static inline void PlaySoundLocTile(uint16_t sound, int tx, int ty)
+static inline void PlaySoundLocTile(soundnames sound, int tx, int ty)
 {
     PlaySoundLocGlobal(sound, ((int32_t)tx << TILESHIFT) + HALFTILE, ((int32_t)ty << TILESHIFT) + HALFTILE);
 }
 
-static inline void PlaySoundLocActor(uint16_t sound, const objstruct *ob)
+static inline void PlaySoundLocActor(soundnames sound, const objstruct *ob)
 {
     int32_t x = ob->x, y = ob->y;
     PlaySoundLocGlobal(sound, x, y);

@@ -6,6 +6,7 @@
 #include "hv_act1.h"
 #include "hv_act2.h"
 #include "hv_agent.h"
+#include "hv_numbers.h"
 #include "hv_play.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
@@ -523,11 +524,11 @@ bool SightPlayer(objstruct *ob)
     return false;
 }
 
-static void Alert(objstruct *ob, int sound, bool positioned, statestruct *chase)
+static void Alert(objstruct *ob, soundnames sound, bool positioned, statestruct *chase)
 {
-    if (sound >= 0) {
+    if (sound != NOSOUND) {
         if (positioned)
-            PlaySoundLocActor((uint16_t)sound, ob);
+            PlaySoundLocActor(sound, ob);
         else
             SD_PlaySound(sound);
     }
@@ -570,85 +571,85 @@ void FirstSighting(objstruct *ob)
 {
     switch (ob->actorclass) {
     case guardobj:
-        Alert(ob, 21, true, &s_grdchase1);
+        Alert(ob, SND_GUARDALERT, true, &s_grdchase1);
         ob->speed *= 3;
         break;
     case officerobj:
-        Alert(ob, 66, true, &s_ofcchase1);
+        Alert(ob, SND_OFFICERALERT, true, &s_ofcchase1);
         ob->speed *= 5;
         break;
     case eliteobj:
-        Alert(ob, 51, true, &s_elitechase1);
+        Alert(ob, SND_ELITEALERT, true, &s_elitechase1);
         ob->speed *= 4;
         break;
     case dogobj:
-        Alert(ob, 41, true, &s_dogchase1);
+        Alert(ob, SND_DOGALERT, true, &s_dogchase1);
         ob->speed *= 2;
         break;
     case mutantobj:
-        Alert(ob, -1, false, &s_mutchase1);
+        Alert(ob, NOSOUND, false, &s_mutchase1);
         ob->speed *= 3;
         break;
 #if QD_SECOND_GAME
     case revenantobj:
-        Alert(ob, 3, false, &s_revenantchase1);
+        Alert(ob, SND_REVENANTALERT, false, &s_revenantchase1);
         ob->speed = 800;
         break;
     case finalbossobj:
-        Alert(ob, 65, false, &s_finalbosschase1);
+        Alert(ob, SND_FINALBOSSALERT, false, &s_finalbosschase1);
         ob->speed = 1536;
         break;
     case gunnerbossobj:
-        Alert(ob, 70, false, &s_gunnerchase1);
+        Alert(ob, SND_GUNNERALERT, false, &s_gunnerchase1);
         ob->speed = 1536;
         break;
     case brutebossobj:
-        Alert(ob, -1, false, &s_brutechase1);
+        Alert(ob, NOSOUND, false, &s_brutechase1);
         ob->speed = 3000;
         break;
     case rocketbossobj:
-        Alert(ob, 72, false, &s_rocketbosschase1);
+        Alert(ob, SND_ROCKETBOSSALERT, false, &s_rocketbosschase1);
         ob->speed = 2048;
         break;
     case twinbossobj:
-        Alert(ob, 75, false, &s_twinbosschase1);
+        Alert(ob, SND_TWINBOSSALERT, false, &s_twinbosschase1);
         ob->speed = 2048;
         break;
 #else
     case bossobj:
-        Alert(ob, 55, false, &s_bosschase1);
+        Alert(ob, SND_BOSSALERT, false, &s_bosschase1);
         ob->speed = 1536;
         break;
     case rodevidobj:
-        Alert(ob, 64, false, &s_rodevidchase1);
+        Alert(ob, SND_RODEVIDALERT, false, &s_rodevidchase1);
         ob->speed *= 3;
         break;
     case fakeobj:
-        Alert(ob, 62, false, &s_fakechase1);
+        Alert(ob, SND_FAKEALERT, false, &s_fakechase1);
         ob->speed *= 3;
         break;
     case vorlagobj:
-        Alert(ob, 53, false, &s_armourchase1);
+        Alert(ob, SND_VORLAGALERT, false, &s_armourchase1);
         ob->speed *= 3;
         break;
     case ghostobj:
-        Alert(ob, -1, false, &s_ghost1chase1);
+        Alert(ob, NOSOUND, false, &s_ghost1chase1);
         ob->speed *= 2;
         break;
     case realvorlagobj:
-        Alert(ob, 53, false, &s_vorlagchase1);
+        Alert(ob, SND_VORLAGALERT, false, &s_vorlagchase1);
         ob->speed *= 5;
         break;
     case zirudoobj:
-        Alert(ob, 82, false, &s_zirudochase1);
+        Alert(ob, SND_ZIRUDOALERT, false, &s_zirudochase1);
         ob->speed *= 3;
         break;
     case dedeobj:
-        Alert(ob, 80, false, &s_dedechase1);
+        Alert(ob, SND_DEDEALERT, false, &s_dedechase1);
         ob->speed *= 3;
         break;
     case fatobj:
-        Alert(ob, 81, false, &s_fatchase1);
+        Alert(ob, SND_FATALERT, false, &s_fatchase1);
         ob->speed *= 3;
         break;
 #endif

@@ -11,6 +11,7 @@
 #include "hv_def.h"
 #include "hv_game.h"
 #include "hv_menu.h"
+#include "hv_numbers.h"
 #include "qd_ca.h"
 #include "qd_in.h"
 #include "qd_sd.h"
@@ -31,10 +32,6 @@ constexpr int SCREENPIXWIDTH = 320;
 constexpr int SCREENMID = SCREENPIXWIDTH / 2;
 constexpr int ARTICLELIMIT = 30000;
 
-constexpr int H_TOPWINDOWPIC = 17;
-constexpr int H_LEFTWINDOWPIC = 18;
-constexpr int H_RIGHTWINDOWPIC = 19;
-constexpr int H_BOTTOMINFOPIC = 20;
 
 char *text;
 char *textend;

@@ -164,7 +164,7 @@ int8_t SD_PlaySound(soundnames sound)
     if (sound == -1 || (DigiMode == digi_Off && SoundMode == fx_Off))
         return 0;
     if (sound < 0 || sound >= NUMSOUNDS)
-        Quit("SD_PlaySound: bad sound number %i", sound);
+        Quit("SD_PlaySound: bad sound number %i", (int)sound);
 
     const byte *s = SoundTable ? SoundTable[sound] : NULL;
     if (SoundMode != fx_Off && !s)
@@ -181,7 +181,7 @@ int8_t SD_PlaySound(soundnames sound)
 
     // A PC-speaker chunk is used as stored: it must hold the length and priority.
     if (SoundMode == fx_PC && CA_AudioChunkSize(STARTPCSOUNDS + sound) < (int32_t)sizeof(SoundCommon))
-        Quit("SD_PlaySound() - Sound %i is too short", sound);
+        Quit("SD_PlaySound() - Sound %i is too short", (int)sound);
     longword length = QD_ReadU32(s);
     word priority = QD_ReadU16(s + 4);
     if (!length)

@@ -12,8 +12,9 @@ enum SDMode : int32_t { fx_Off = 0, fx_PC = 1, fx_AdLib = 2 };
 enum SMMode : int32_t { music_Off = 0, music_AdLib = 1 };
 enum SDSMode : int32_t { digi_Off = 0, digi_SoundSource = 1, digi_SoundBlaster = 2 };
 
-// Effect numbers of the current table; -1 is no sound.
-typedef int32_t soundnames;
+// Effect numbers of the current table; -1 is no sound. The game names them,
+// each game in its own numbering.
+enum soundnames : int32_t;
 
 constexpr int SD_MIXCHANNELS = 8;
 constexpr int DIGI_GROUP = 1;      // mixer group of channels 2 .. 7

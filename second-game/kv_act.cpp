@@ -6,6 +6,7 @@
 #include "hv_act1.h"
 #include "hv_act2.h"
 #include "hv_agent.h"
+#include "hv_numbers.h"
 #include "hv_play.h"
 #include "hv_state.h"
 #include "qd_sd.h"
@@ -212,17 +213,17 @@ void T_FireMissile(objstruct *ob)
     newobj->x = ob->x;
     newobj->y = ob->y;
     newobj->actorclass = rocketobj;
-    int sound = 8;
+    soundnames sound = SND_ROCKETLAUNCH;
     if (ob->actorclass == finalbossobj) {
         newobj->state = &s_spark1;
         newobj->actorclass = sparkobj;
-        sound = 69;
+        sound = SND_SPARK;
     } else if (ob->actorclass == twinbossobj) {
         newobj->state = &s_rocket2;
         newobj->actorclass = rocket2obj;
-        sound = 78;
+        sound = SND_ROCKET2LAUNCH;
     }
-    PlaySoundLocActor((uint16_t)sound, newobj);
+    PlaySoundLocActor(sound, newobj);
 
     newobj->angle = (int16_t)iangle;
     newobj->dir = nodir;
@@ -247,7 +248,7 @@ void A_VolleyNext(objstruct *ob)
 
 void A_TiredSound(objstruct *ob)
 {
-    SD_PlaySound(80);
+    SD_PlaySound(SND_TIRED);
 }
 
 void A_FinalVictory(objstruct *ob)

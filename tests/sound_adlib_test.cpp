@@ -77,15 +77,13 @@ Bytes Song(const std::vector<Event> &events, bool lengthWord = true)
 }
 
 // Effects used below. Effect n has priority n & ~1 (pairs of equal rank).
-enum {
-    FX_STEPS = 10,      // 0x50, rest, 0x60, 0x61
-    FX_SHORT = 12,      // one byte
-    FX_LOW = 4,
-    FX_HIGH = 30,
-    FX_HIGH_TWIN = 31,
-    FX_ZERO = 40,       // zero length
-    FX_BADINST = 42,    // no sustain/release on either operator
-};
+constexpr soundnames FX_STEPS = soundnames(10);      // 0x50, rest, 0x60, 0x61
+constexpr soundnames FX_SHORT = soundnames(12);      // one byte
+constexpr soundnames FX_LOW = soundnames(4);
+constexpr soundnames FX_HIGH = soundnames(30);
+constexpr soundnames FX_HIGH_TWIN = soundnames(31);
+constexpr soundnames FX_ZERO = soundnames(40);       // zero length
+constexpr soundnames FX_BADINST = soundnames(42);    // no sustain/release on either operator
 enum { SONG_A = 0, SONG_NOLENGTH, SONG_ALLZERO, SONG_KEYS, SONG_LONG, SONG_HUGE };
 
 std::vector<Bytes> Chunks()
@@ -346,7 +344,7 @@ TEST_F(SoundAdlib, PcSpeakerModeKeepsOnlyThePriority)
     EXPECT_EQ(SoundNumber, FX_LOW); // nothing steps in this mode
     EXPECT_TRUE(writes.empty());
 
-    EXPECT_EQ(SD_PlaySound(-1), 0);
+    EXPECT_EQ(SD_PlaySound(soundnames(-1)), 0);
     SD_SetSoundMode(fx_Off);
     EXPECT_EQ(SD_PlaySound(FX_HIGH), 0);
 }
@@ -361,10 +359,10 @@ TEST_F(SoundAdlib, BadEffectsEndTheProgram)
         {[] { SD_PlaySound(FX_BADINST); }, "SDL_ALPlaySound() - Bad instrument"},
         {[] {
              CA_UncacheAudioChunk(STARTADLIBSOUNDS + 7);
-             SD_PlaySound(7);
+             SD_PlaySound(soundnames(7));
          },
          "SD_PlaySound() - Uncached sound"},
-        {[] { SD_PlaySound(NUMSOUNDS); }, "SD_PlaySound: bad sound number"},
+        {[] { SD_PlaySound(soundnames(NUMSOUNDS)); }, "SD_PlaySound: bad sound number"},
     };
     AdlibMode();
     for (const Case &c : cases) {

@@ -261,7 +261,7 @@ TEST_F(SoundDigi, SoundSourceModeNeverHaltsTheMixer)
     Mix_HaltChannel(-1);
     // And a mapped sound is not played at all beside the PC speaker.
     DigiMap[5] = 1;
-    EXPECT_EQ(SD_PlaySound(5), 0);
+    EXPECT_EQ(SD_PlaySound(soundnames(5)), 0);
     EXPECT_EQ(PlayingChannels(), 0);
 }
 
@@ -292,7 +292,7 @@ TEST_F(SoundDigi, PlaySoundTakesTheDigitizedVersion)
 
     // ...and the mapped sound plays anyway, leaving it alone.
     DigiMap[6] = 1;
-    int8_t r = SD_PlaySound(6);
+    int8_t r = SD_PlaySound(soundnames(6));
     EXPECT_GE(r, 3);
     EXPECT_TRUE(Mix_Playing(r - 1));
     EXPECT_EQ(SoundPriority, 60000);
@@ -301,7 +301,7 @@ TEST_F(SoundDigi, PlaySoundTakesTheDigitizedVersion)
 
     // A position applies to one call only.
     SD_PositionSound(4, 9);
-    SD_PlaySound(6);
+    SD_PlaySound(soundnames(6));
     EXPECT_EQ(LeftPosition, 0);
     EXPECT_EQ(RightPosition, 0);
 
@@ -310,7 +310,7 @@ TEST_F(SoundDigi, PlaySoundTakesTheDigitizedVersion)
     SoundChunks[2] = NULL;
     DigiMap[7] = 2;
     testing::internal::CaptureStdout();
-    r = SD_PlaySound(7);
+    r = SD_PlaySound(soundnames(7));
     fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     SoundChunks[2] = chunk;
@@ -323,7 +323,7 @@ TEST_F(SoundDigi, PlaySoundTakesTheDigitizedVersion)
     SoundMode = fx_Off;
     // With the digitized device off nothing plays at all.
     SD_SetDigiDevice(digi_Off);
-    EXPECT_EQ(SD_PlaySound(6), 0);
+    EXPECT_EQ(SD_PlaySound(soundnames(6)), 0);
 }
 
 // A positioned sound that starts on a channel leaves its map position for
@@ -339,7 +339,7 @@ TEST_F(SoundDigi, PlaySoundLocGlobalRecordsThePositionOfItsChannel)
     const int32_t x = 13 * 65536 + 32768, y = 10 * 65536 + 32768;
 
     DigiMap[6] = 1;
-    PlaySoundLocGlobal(6, x, y);
+    PlaySoundLocGlobal(soundnames(6), x, y);
     int ch = -1;
     for (int c = 0; c < SD_MIXCHANNELS; c++)
         if (Mix_Playing(c))
@@ -360,7 +360,7 @@ TEST_F(SoundDigi, PlaySoundLocGlobalRecordsThePositionOfItsChannel)
     SoundChunks[2] = NULL;
     DigiMap[7] = 2;
     testing::internal::CaptureStdout();
-    PlaySoundLocGlobal(7, x + 65536, y - 65536);
+    PlaySoundLocGlobal(soundnames(7), x + 65536, y - 65536);
     testing::internal::GetCapturedStdout();
     SoundChunks[2] = chunk;
     EXPECT_EQ(channelSoundPos[0].valid, 1);
@@ -377,7 +377,7 @@ TEST_F(SoundDigi, PlaySoundLocGlobalRecordsThePositionOfItsChannel)
     fx[6 + 6] = fx[6 + 7] = 0x44;
     SoundTable[9] = fx;
     viewx += 8 * 65536; // the sound is behind: nonzero levels
-    PlaySoundLocGlobal(9, x, y);
+    PlaySoundLocGlobal(soundnames(9), x, y);
     SDL_LockAudio();
     alSound = NULL;
     SDL_UnlockAudio();

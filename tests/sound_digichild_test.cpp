@@ -65,7 +65,7 @@ TEST(SoundDigiChild, FatalCasesEndWithTheirMessage)
              SD_SetDigiDevice(digi_SoundBlaster);
              DigiMap[5] = 1;
              SD_PositionSound(15, 15);
-             SD_PlaySound(5);
+             SD_PlaySound(soundnames(5));
          },
          "SD_SetPosition: Illegal position"},
         {"bad digitized number",

@@ -116,7 +116,7 @@ TEST_P(FmPath, MixerOutputIsTheSynthesizerLateByOneRequest)
         if (c.effect) {
             SD_SetSoundMode(fx_AdLib);
             CA_LoadAllSounds();
-            SD_PlaySound(3);
+            SD_PlaySound(soundnames(3));
         } else {
             SD_SetMusicMode(music_AdLib);
             SD_StartMusic(STARTMUSIC);
@@ -234,7 +234,7 @@ TEST_P(FmPathSweep, HookOutputIsTheSynthesizerLateByOneRequest)
             SD_StartMusic(STARTMUSIC);
             SD_SetSoundMode(fx_AdLib);
             CA_LoadAllSounds();
-            SD_PlaySound(3);
+            SD_PlaySound(soundnames(3));
 
             const long want = std::max<long>(2L * buffer, rate / 5);
             std::vector<int16_t> out;

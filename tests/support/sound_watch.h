@@ -39,7 +39,7 @@ inline std::vector<Played> played;
 inline bool pendingPlace;
 inline int32_t pendingX, pendingY;
 
-inline void OnPlace(uint16_t, int32_t x, int32_t y)
+inline void OnPlace(soundnames, int32_t x, int32_t y)
 {
     pendingPlace = true;
     pendingX = x;
