@@ -40,7 +40,6 @@
 #define KV_ROUTINE(fn) NULL
 #endif
 
-constexpr int ST_NONE = -1;
 #define HV_LINK(pos) ((pos) < 0 ? (statestruct *)NULL : &statetable[(pos) < 0 ? 0 : (pos)])
 
 #define HV_STATE_RECORD(name, rotate, shape, tics, think, action, next) \
@@ -414,29 +413,6 @@ static void OpenWalk(objstruct *ob, void (*select)(objstruct *))
     }
 }
 
-static statestruct *ChaseAttackState(int32_t cls)
-{
-    switch (cls) {
-    case guardobj: return &s_grdshoot1;
-    case officerobj: return &s_ofcshoot1;
-    case eliteobj: return &s_eliteshoot1;
-    case mutantobj: return &s_mutshoot1;
-#if QD_SECOND_GAME
-    case finalbossobj: return &s_finalbossvolley1;
-    case gunnerbossobj: return &s_gunnershoot1;
-    case brutebossobj: return &s_bruteshoot1;
-    case rocketbossobj: return &s_rocketbossshoot1;
-    case twinbossobj: return &s_twinbossshoot1;
-#else
-    case bossobj: return &s_bossshoot1;
-    case vorlagobj: return &s_armourshoot1;
-    case realvorlagobj: return &s_vorlagshoot1;
-    case zirudoobj: return &s_zirudoshoot1;
-#endif
-    default: return NULL;
-    }
-}
-
 void T_Chase(objstruct *ob)
 {
     if (gamestate.victoryflag)
@@ -462,9 +438,9 @@ void T_Chase(objstruct *ob)
             }
         }
         if ((unsigned)US_RndT() < chance) {
-            statestruct *attack = ChaseAttackState(ob->actorclass);
-            if (attack)
-                NewState(ob, attack);
+            int32_t attack = ClassInfo(ob->actorclass).attack.shoot;
+            if (attack != ST_NONE)
+                NewState(ob, ClassState(attack));
             return;
         }
         dodge = true;
@@ -520,11 +496,7 @@ void T_Shoot(objstruct *ob)
 
     if (CheckLine(ob)) {
         int dist = TileDistance(ob);
-#if QD_SECOND_GAME
-        if (ob->actorclass == eliteobj)
-#else
-        if (ob->actorclass == eliteobj || ob->actorclass == bossobj)
-#endif
+        if (ClassInfo(ob->actorclass).attack.sharpshooter)
             dist = dist * 2 / 3;
 
         int hitchance = thrustspeed >= RUNSPEED ? 160 : 256;
@@ -542,63 +514,31 @@ void T_Shoot(objstruct *ob)
         }
     }
 
-    soundnames sound;
-    switch (ob->actorclass) {
-    case eliteobj: sound = SND_ELITESHOT; break;
-#if !QD_SECOND_GAME
-    case bossobj: case vorlagobj: case realvorlagobj: sound = SND_BOSSGUN; break;
-    case rodevidobj: sound = SND_NEEDLE; break;
-    case fakeobj: sound = SND_FLAME; break;
-    case dedeobj: case fatobj: sound = SND_MISSILE; break;
-#endif
-    default: sound = SND_ENEMYSHOT; break;
-    }
-    PlaySoundLocActor(sound, ob);
+    PlaySoundLocActor(ClassInfo(ob->actorclass).attack.shot, ob);
 }
 
 void A_DeathScream(objstruct *ob)
 {
-    int32_t cls = ob->actorclass;
-    bool common = cls == guardobj || cls == officerobj || cls == eliteobj || cls == dogobj || cls == mutantobj;
+    const classdeath_t &death = ClassInfo(ob->actorclass).death;
 #if QD_SECOND_GAME
-    if ((gamestate.mapon == 18 || gamestate.mapon == 19) && !US_RndT() && common) {
-        PlaySoundLocActor(SND_RARESCREAM, ob);
-        return;
-    }
+    const bool raremap = gamestate.mapon == 18 || gamestate.mapon == 19;
 #else
-    if (gamestate.mapon == 9 && !US_RndT() && common) {
+    const bool raremap = gamestate.mapon == 9;
+#endif
+    if (raremap && !US_RndT() && death.common) {
         PlaySoundLocActor(SND_RARESCREAM, ob);
         return;
     }
-#endif
 
     static const soundnames guardscreams[8] = {SND_SCREAM1, SND_SCREAM2, SND_SCREAM3, SND_SCREAM4,
                                                SND_SCREAM5, SND_SCREAM6, SND_SCREAM7, SND_SCREAM8};
-    switch (cls) {
-    case guardobj: PlaySoundLocActor(guardscreams[US_RndT() % 8], ob); break;
-    case officerobj: PlaySoundLocActor(SND_OFFICERDEATH, ob); break;
-    case eliteobj: PlaySoundLocActor(SND_ELITEDEATH, ob); break;
-    case dogobj: PlaySoundLocActor(SND_DOGDEATH, ob); break;
-    case mutantobj: PlaySoundLocActor(SND_MUTANTDEATH, ob); break;
-#if QD_SECOND_GAME
-    case revenantobj: SD_PlaySound(SND_REVENANTDEATH); break;
-    case finalbossobj: SD_PlaySound(SND_FINALBOSSDEATH); break;
-    case gunnerbossobj: SD_PlaySound(SND_GUNNERDEATH); break;
-    case brutebossobj: SD_PlaySound(SND_BRUTEDEATH); break;
-    case rocketbossobj: SD_PlaySound(SND_ROCKETBOSSDEATH); break;
-    case twinbossobj: SD_PlaySound(SND_TWINBOSSDEATH); break;
-#else
-    case bossobj: SD_PlaySound(SND_BOSSDEATH); break;
-    case rodevidobj: SD_PlaySound(SND_RODEVIDDEATH); break;
-    case fakeobj: SD_PlaySound(SND_FAKEDEATH); break;
-    case vorlagobj: SD_PlaySound(SND_ARMOURDEATH); break;
-    case realvorlagobj: SD_PlaySound(SND_VORLAGDEATH); break;
-    case zirudoobj: SD_PlaySound(SND_ZIRUDODEATH); break;
-    case dedeobj: SD_PlaySound(SND_DEDEDEATH); break;
-    case fatobj: SD_PlaySound(SND_FATDEATH); break;
-#endif
-    default: break;
-    }
+    soundnames sound = death.anyscream ? guardscreams[US_RndT() % 8] : death.scream;
+    if (sound == NOSOUND)
+        return;
+    if (death.placed)
+        PlaySoundLocActor(sound, ob);
+    else
+        SD_PlaySound(sound);
 }
 
 void A_Gurgle(objstruct *ob)
@@ -674,40 +614,16 @@ void T_Projectile(objstruct *ob)
     ob->y += deltay;
 
     if (!ProjectileTryMove(ob)) {
-#if QD_SECOND_GAME
-        if (ob->actorclass == rocketobj) {
+        int32_t boom = ClassInfo(ob->actorclass).attack.boom;
+        if (boom != ST_NONE)
             PlaySoundLocActor(SND_EXPLOSION, ob);
-            ob->state = &s_boom1;
-        } else if (ob->actorclass == rocket2obj) {
-            PlaySoundLocActor(SND_EXPLOSION, ob);
-            ob->state = &s_r2boom1;
-        } else {
-            ob->state = NULL;
-        }
-#else
-        if (ob->actorclass == rocketobj) {
-            PlaySoundLocActor(SND_EXPLOSION, ob);
-            ob->state = &s_boom1;
-        } else {
-            ob->state = NULL;
-        }
-#endif
+        ob->state = ClassState(boom);
         return;
     }
 
     if (Abs32(ob->x - player->x) < 0xC000 && Abs32(ob->y - player->y) < 0xC000) {
-        int damage = 0;
-        switch (ob->actorclass) {
-#if QD_SECOND_GAME
-        case rocket2obj:
-        case sparkobj:
-#else
-        case needleobj: damage = (US_RndT() >> 3) + 20; break;
-        case fireobj: damage = US_RndT() >> 3; break;
-#endif
-        case rocketobj: damage = (US_RndT() >> 3) + 30; break;
-        default: break;
-        }
+        const classattack_t &attack = ClassInfo(ob->actorclass).attack;
+        int damage = attack.hits ? (US_RndT() >> 3) + attack.hitbase : 0;
         TakeDamage(damage, ob);
         ob->state = NULL;
         return;
@@ -1080,13 +996,9 @@ void A_StartDeathCam(objstruct *ob)
     DrawPlayBorder();
     fizzlein = true;
 
-    switch (ob->actorclass) {
-    case rodevidobj: NewState(ob, &s_rodeviddeathcam); break;
-    case realvorlagobj: NewState(ob, &s_vorlagdeathcam); break;
-    case dedeobj: NewState(ob, &s_dededeathcam); break;
-    case fatobj: NewState(ob, &s_fatdeathcam); break;
-    default: break;
-    }
+    int32_t replay = ClassInfo(ob->actorclass).death.deathcam;
+    if (replay != ST_NONE)
+        NewState(ob, ClassState(replay));
 }
 
 #endif

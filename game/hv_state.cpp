@@ -456,42 +456,12 @@ bool CheckSight(objstruct *ob)
     return CheckLine(ob);
 }
 
-// Tics between noticing the player and reacting; 0 for a class that never
-// wakes by sight or noise.
-static int16_t ReactionDelay(int32_t cls)
+// The reaction's draw, when the class has one, is what demos replay against.
+static int16_t ReactionDelay(const classsight_t &sight)
 {
-    switch (cls) {
-    case guardobj:
-        return (int16_t)(1 + US_RndT() / 4);
-    case officerobj:
-        return 2;
-    case eliteobj:
-    case mutantobj:
-        return (int16_t)(1 + US_RndT() / 6);
-    case dogobj:
-        return (int16_t)(1 + US_RndT() / 8);
-#if QD_SECOND_GAME
-    case revenantobj:
-    case finalbossobj:
-    case gunnerbossobj:
-    case brutebossobj:
-    case rocketbossobj:
-    case twinbossobj:
-        return 1;
-#else
-    case bossobj:
-    case rodevidobj:
-    case fakeobj:
-    case vorlagobj:
-    case realvorlagobj:
-    case zirudoobj:
-    case dedeobj:
-    case fatobj:
-        return 1;
-#endif
-    default:
-        return 0;
-    }
+    if (!sight.reactdiv)
+        return sight.reactbase;
+    return (int16_t)(sight.reactbase + US_RndT() / sight.reactdiv);
 }
 
 bool SightPlayer(objstruct *ob)
@@ -520,141 +490,30 @@ bool SightPlayer(objstruct *ob)
             return false;
     }
 
-    ob->scratch2 = ReactionDelay(ob->actorclass);
+    ob->scratch2 = ReactionDelay(ClassInfo(ob->actorclass).sight);
     return false;
-}
-
-static void Alert(objstruct *ob, soundnames sound, bool positioned, statestruct *chase)
-{
-    if (sound != NOSOUND) {
-        if (positioned)
-            PlaySoundLocActor(sound, ob);
-        else
-            SD_PlaySound(sound);
-    }
-    NewState(ob, chase);
 }
 
 bool SightingChases(int32_t actorclass)
 {
-    switch (actorclass) {
-    case guardobj:
-    case officerobj:
-    case eliteobj:
-    case dogobj:
-    case mutantobj:
-#if QD_SECOND_GAME
-    case revenantobj:
-    case finalbossobj:
-    case gunnerbossobj:
-    case brutebossobj:
-    case rocketbossobj:
-    case twinbossobj:
-#else
-    case bossobj:
-    case rodevidobj:
-    case fakeobj:
-    case vorlagobj:
-    case ghostobj:
-    case realvorlagobj:
-    case zirudoobj:
-    case dedeobj:
-    case fatobj:
-#endif
-        return true;
-    default:
-        return false;
-    }
+    return ClassInfo(actorclass).sight.chase != ST_NONE;
 }
 
 void FirstSighting(objstruct *ob)
 {
-    switch (ob->actorclass) {
-    case guardobj:
-        Alert(ob, SND_GUARDALERT, true, &s_grdchase1);
-        ob->speed *= 3;
-        break;
-    case officerobj:
-        Alert(ob, SND_OFFICERALERT, true, &s_ofcchase1);
-        ob->speed *= 5;
-        break;
-    case eliteobj:
-        Alert(ob, SND_ELITEALERT, true, &s_elitechase1);
-        ob->speed *= 4;
-        break;
-    case dogobj:
-        Alert(ob, SND_DOGALERT, true, &s_dogchase1);
-        ob->speed *= 2;
-        break;
-    case mutantobj:
-        Alert(ob, NOSOUND, false, &s_mutchase1);
-        ob->speed *= 3;
-        break;
-#if QD_SECOND_GAME
-    case revenantobj:
-        Alert(ob, SND_REVENANTALERT, false, &s_revenantchase1);
-        ob->speed = 800;
-        break;
-    case finalbossobj:
-        Alert(ob, SND_FINALBOSSALERT, false, &s_finalbosschase1);
-        ob->speed = 1536;
-        break;
-    case gunnerbossobj:
-        Alert(ob, SND_GUNNERALERT, false, &s_gunnerchase1);
-        ob->speed = 1536;
-        break;
-    case brutebossobj:
-        Alert(ob, NOSOUND, false, &s_brutechase1);
-        ob->speed = 3000;
-        break;
-    case rocketbossobj:
-        Alert(ob, SND_ROCKETBOSSALERT, false, &s_rocketbosschase1);
-        ob->speed = 2048;
-        break;
-    case twinbossobj:
-        Alert(ob, SND_TWINBOSSALERT, false, &s_twinbosschase1);
-        ob->speed = 2048;
-        break;
-#else
-    case bossobj:
-        Alert(ob, SND_BOSSALERT, false, &s_bosschase1);
-        ob->speed = 1536;
-        break;
-    case rodevidobj:
-        Alert(ob, SND_RODEVIDALERT, false, &s_rodevidchase1);
-        ob->speed *= 3;
-        break;
-    case fakeobj:
-        Alert(ob, SND_FAKEALERT, false, &s_fakechase1);
-        ob->speed *= 3;
-        break;
-    case vorlagobj:
-        Alert(ob, SND_VORLAGALERT, false, &s_armourchase1);
-        ob->speed *= 3;
-        break;
-    case ghostobj:
-        Alert(ob, NOSOUND, false, &s_ghost1chase1);
-        ob->speed *= 2;
-        break;
-    case realvorlagobj:
-        Alert(ob, SND_VORLAGALERT, false, &s_vorlagchase1);
-        ob->speed *= 5;
-        break;
-    case zirudoobj:
-        Alert(ob, SND_ZIRUDOALERT, false, &s_zirudochase1);
-        ob->speed *= 3;
-        break;
-    case dedeobj:
-        Alert(ob, SND_DEDEALERT, false, &s_dedechase1);
-        ob->speed *= 3;
-        break;
-    case fatobj:
-        Alert(ob, SND_FATALERT, false, &s_fatchase1);
-        ob->speed *= 3;
-        break;
-#endif
-    default:
-        break;
+    const classsight_t &sight = ClassInfo(ob->actorclass).sight;
+    if (sight.chase != ST_NONE) {
+        if (sight.alert != NOSOUND) {
+            if (sight.placed)
+                PlaySoundLocActor(sight.alert, ob);
+            else
+                SD_PlaySound(sight.alert);
+        }
+        NewState(ob, ClassState(sight.chase));
+        if (sight.speedtimes)
+            ob->speed *= sight.speedtimes;
+        else
+            ob->speed = sight.speedset;
     }
 
     if (ob->distleft < 0)
@@ -688,113 +547,212 @@ void DamageActor(objstruct *ob, unsigned damage)
     if (surprised)
         FirstSighting(ob);
 
-    bool odd = (ob->hitpoints & 1) != 0;
-    switch (ob->actorclass) {
-    case guardobj:
-        NewState(ob, odd ? &s_grdpain : &s_grdpain1);
-        break;
-    case officerobj:
-        NewState(ob, odd ? &s_ofcpain : &s_ofcpain1);
-        break;
-    case eliteobj:
-        NewState(ob, odd ? &s_elitepain : &s_elitepain1);
-        break;
-    case mutantobj:
-        NewState(ob, odd ? &s_mutpain : &s_mutpain1);
-        break;
-    default:
-        break;
-    }
+    int32_t pain = ClassInfo(ob->actorclass).pain[ob->hitpoints & 1];
+    if (pain != ST_NONE)
+        NewState(ob, ClassState(pain));
 }
-
-#if !QD_SECOND_GAME
-// The death camera replays from where the player stood.
-static void MarkDeathCam(void)
-{
-    gamestate.killx = player->x;
-    gamestate.killy = player->y;
-}
-#endif
-
-static void Die(objstruct *ob, int32_t points, statestruct *death, int drop)
-{
-    if (points)
-        GivePoints(points);
-    NewState(ob, death);
-    if (drop != none_stat)
-        PlaceItemType(drop, ob->cellx, ob->celly);
-}
-
-// How each class dies: its points, its first dying record, what it leaves
-// behind, and whether its death is replayed by the death camera.
-struct DeathRule {
-    int32_t actorclass;
-    int32_t points;
-    statestruct *death;
-    int drop;
-    bool deathcam;
-};
-
-static const DeathRule deathrules[] = {
-    {guardobj, 100, &s_grddie1, bo_clip2, false},
-    {officerobj, 400, &s_ofcdie1, bo_clip2, false},
-    {dogobj, 200, &s_dogdie1, none_stat, false},
-    {mutantobj, 700, &s_mutdie1, bo_clip2, false},
-#if QD_SECOND_GAME
-    {finalbossobj, 5000, &s_finalbossdie1, none_stat, false},
-    {gunnerbossobj, 5000, &s_gunnerdie1, bo_key1, false},
-    {brutebossobj, 5000, &s_brutedie1, bo_key1, false},
-    {rocketbossobj, 5000, &s_rocketbossdie1, bo_key1, false},
-    {twinbossobj, 5000, &s_twinbossdie1, bo_key1, false},
-#else
-    {bossobj, 5000, &s_bossdie1, bo_key1, false},
-    {rodevidobj, 5000, &s_rodeviddie1, none_stat, true},
-    {fakeobj, 2000, &s_fakedie1, none_stat, false},
-    {vorlagobj, 5000, &s_armourdie1, none_stat, false},
-    {realvorlagobj, 5000, &s_vorlagdie1, none_stat, true},
-    {zirudoobj, 5000, &s_zirudodie1, bo_key1, false},
-    {dedeobj, 5000, &s_dededie1, none_stat, true},
-    {fatobj, 5000, &s_fatdie1, none_stat, true},
-#endif
-};
 
 void KillActor(objstruct *ob)
 {
     ob->cellx = (uint16_t)(ob->x >> TILESHIFT);
     ob->celly = (uint16_t)(ob->y >> TILESHIFT);
 
-    switch (ob->actorclass) {
-    case eliteobj: {
-        int32_t best = gamestate.bestweapon;
-        Die(ob, 500, &s_elitedie1, best <= wp_pistol ? bo_machinegun : bo_clip2);
-        break;
-    }
-#if QD_SECOND_GAME
-    case revenantobj:
-        // Its points are paid at the first death only.
-        if (ob->flags & AF_BOUNTY) {
-            GivePoints(200);
-            ob->flags &= ~AF_BOUNTY;
-        }
-        NewState(ob, &s_revenantdie1);
-        break;
-#endif
-    default:
-        for (const DeathRule &rule : deathrules) {
-            if (rule.actorclass != ob->actorclass)
-                continue;
+    const classdeath_t &death = ClassInfo(ob->actorclass).death;
 #if !QD_SECOND_GAME
-            if (rule.deathcam)
-                MarkDeathCam();
-#endif
-            Die(ob, rule.points, rule.death, rule.drop);
-            break;
-        }
-        break;
+    // The death camera replays from where the player stood.
+    if (death.deathcam != ST_NONE) {
+        gamestate.killx = player->x;
+        gamestate.killy = player->y;
     }
+#endif
+    if (!death.bounty) {
+        if (death.points)
+            GivePoints(death.points);
+    } else if (ob->flags & AF_BOUNTY) {
+        GivePoints(death.points);
+        ob->flags &= ~AF_BOUNTY;
+    }
+    if (death.state != ST_NONE)
+        NewState(ob, ClassState(death.state));
+    int32_t drop = death.drop;
+    if (drop == DROP_BYWEAPON)
+        drop = gamestate.bestweapon <= wp_pistol ? bo_machinegun : bo_clip2;
+    if (drop != none_stat)
+        PlaceItemType(drop, ob->cellx, ob->celly);
 
     gamestate.killcount++;
     ob->flags &= ~AF_HITTABLE;
     SetActorat(ob->cellx, ob->celly, 0);
     ob->flags |= AF_SOFTMARK;
+}
+
+/*
+=============================================================================
+
+                          WHAT EACH CLASS DOES
+
+=============================================================================
+*/
+
+namespace {
+
+constexpr classsight_t NOSIGHT = {0, 0, NOSOUND, false, ST_NONE, 1, 0};
+constexpr classdeath_t NODEATH = {0, false, ST_NONE, none_stat, ST_NONE, NOSOUND, false, false, false};
+constexpr classattack_t NOATTACK = {SND_ENEMYSHOT, false, ST_NONE, false, 0, ST_NONE};
+constexpr classinfo_t NOCLASS = {NOSIGHT, {ST_NONE, ST_NONE}, NODEATH, NOATTACK};
+
+constexpr classattack_t Attack(int32_t shoot, soundnames shot = SND_ENEMYSHOT, bool sharpshooter = false)
+{
+    return {shot, sharpshooter, shoot, false, 0, ST_NONE};
+}
+
+constexpr classinfo_t Projectile(int hitbase, int32_t boom = ST_NONE)
+{
+    return {NOSIGHT, {ST_NONE, ST_NONE}, NODEATH, {SND_ENEMYSHOT, false, ST_NONE, true, (int16_t)hitbase, boom}};
+}
+
+struct classrow_t {
+    int32_t actorclass;
+    classinfo_t info;
+};
+
+// Each row: sight (reaction base and divisor, alert, positioned, chase,
+// speed times, speed set); pain (even, odd); death (points, bounty, state,
+// drop, death camera, scream, positioned, drawn, common); attack.
+constexpr classrow_t classrows[] = {
+    {guardobj,
+     {{1, 4, SND_GUARDALERT, true, ST_s_grdchase1, 3, 0},
+      {ST_s_grdpain1, ST_s_grdpain},
+      {100, false, ST_s_grddie1, bo_clip2, ST_NONE, NOSOUND, true, true, true},
+      Attack(ST_s_grdshoot1)}},
+    {officerobj,
+     {{2, 0, SND_OFFICERALERT, true, ST_s_ofcchase1, 5, 0},
+      {ST_s_ofcpain1, ST_s_ofcpain},
+      {400, false, ST_s_ofcdie1, bo_clip2, ST_NONE, SND_OFFICERDEATH, true, false, true},
+      Attack(ST_s_ofcshoot1)}},
+    {eliteobj,
+     {{1, 6, SND_ELITEALERT, true, ST_s_elitechase1, 4, 0},
+      {ST_s_elitepain1, ST_s_elitepain},
+      {500, false, ST_s_elitedie1, DROP_BYWEAPON, ST_NONE, SND_ELITEDEATH, true, false, true},
+      Attack(ST_s_eliteshoot1, SND_ELITESHOT, true)}},
+    {dogobj,
+     {{1, 8, SND_DOGALERT, true, ST_s_dogchase1, 2, 0},
+      {ST_NONE, ST_NONE},
+      {200, false, ST_s_dogdie1, none_stat, ST_NONE, SND_DOGDEATH, true, false, true},
+      NOATTACK}},
+    {mutantobj,
+     {{1, 6, NOSOUND, false, ST_s_mutchase1, 3, 0},
+      {ST_s_mutpain1, ST_s_mutpain},
+      {700, false, ST_s_mutdie1, bo_clip2, ST_NONE, SND_MUTANTDEATH, true, false, true},
+      Attack(ST_s_mutshoot1)}},
+    {rocketobj, Projectile(30, ST_s_boom1)},
+#if QD_SECOND_GAME
+    {revenantobj,
+     {{1, 0, SND_REVENANTALERT, false, ST_s_revenantchase1, 0, 800},
+      {ST_NONE, ST_NONE},
+      {200, true, ST_s_revenantdie1, none_stat, ST_NONE, SND_REVENANTDEATH, false, false, false},
+      NOATTACK}},
+    {finalbossobj,
+     {{1, 0, SND_FINALBOSSALERT, false, ST_s_finalbosschase1, 0, 1536},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_finalbossdie1, none_stat, ST_NONE, SND_FINALBOSSDEATH, false, false, false},
+      Attack(ST_s_finalbossvolley1)}},
+    {gunnerbossobj,
+     {{1, 0, SND_GUNNERALERT, false, ST_s_gunnerchase1, 0, 1536},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_gunnerdie1, bo_key1, ST_NONE, SND_GUNNERDEATH, false, false, false},
+      Attack(ST_s_gunnershoot1)}},
+    {brutebossobj,
+     {{1, 0, NOSOUND, false, ST_s_brutechase1, 0, 3000},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_brutedie1, bo_key1, ST_NONE, SND_BRUTEDEATH, false, false, false},
+      Attack(ST_s_bruteshoot1)}},
+    {rocketbossobj,
+     {{1, 0, SND_ROCKETBOSSALERT, false, ST_s_rocketbosschase1, 0, 2048},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_rocketbossdie1, bo_key1, ST_NONE, SND_ROCKETBOSSDEATH, false, false, false},
+      Attack(ST_s_rocketbossshoot1)}},
+    {twinbossobj,
+     {{1, 0, SND_TWINBOSSALERT, false, ST_s_twinbosschase1, 0, 2048},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_twinbossdie1, bo_key1, ST_NONE, SND_TWINBOSSDEATH, false, false, false},
+      Attack(ST_s_twinbossshoot1)}},
+    {rocket2obj, Projectile(30, ST_s_r2boom1)},
+    {sparkobj, Projectile(30)},
+#else
+    {bossobj,
+     {{1, 0, SND_BOSSALERT, false, ST_s_bosschase1, 0, 1536},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_bossdie1, bo_key1, ST_NONE, SND_BOSSDEATH, false, false, false},
+      Attack(ST_s_bossshoot1, SND_BOSSGUN, true)}},
+    {rodevidobj,
+     {{1, 0, SND_RODEVIDALERT, false, ST_s_rodevidchase1, 3, 0},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_rodeviddie1, none_stat, ST_s_rodeviddeathcam, SND_RODEVIDDEATH, false, false, false},
+      Attack(ST_NONE, SND_NEEDLE)}},
+    {fakeobj,
+     {{1, 0, SND_FAKEALERT, false, ST_s_fakechase1, 3, 0},
+      {ST_NONE, ST_NONE},
+      {2000, false, ST_s_fakedie1, none_stat, ST_NONE, SND_FAKEDEATH, false, false, false},
+      Attack(ST_NONE, SND_FLAME)}},
+    {vorlagobj,
+     {{1, 0, SND_VORLAGALERT, false, ST_s_armourchase1, 3, 0},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_armourdie1, none_stat, ST_NONE, SND_ARMOURDEATH, false, false, false},
+      Attack(ST_s_armourshoot1, SND_BOSSGUN)}},
+    {needleobj, Projectile(20)},
+    {fireobj, Projectile(0)},
+    {ghostobj,
+     {{0, 0, NOSOUND, false, ST_s_ghost1chase1, 2, 0}, {ST_NONE, ST_NONE}, NODEATH, NOATTACK}},
+    {realvorlagobj,
+     {{1, 0, SND_VORLAGALERT, false, ST_s_vorlagchase1, 5, 0},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_vorlagdie1, none_stat, ST_s_vorlagdeathcam, SND_VORLAGDEATH, false, false, false},
+      Attack(ST_s_vorlagshoot1, SND_BOSSGUN)}},
+    {zirudoobj,
+     {{1, 0, SND_ZIRUDOALERT, false, ST_s_zirudochase1, 3, 0},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_zirudodie1, bo_key1, ST_NONE, SND_ZIRUDODEATH, false, false, false},
+      Attack(ST_s_zirudoshoot1)}},
+    {dedeobj,
+     {{1, 0, SND_DEDEALERT, false, ST_s_dedechase1, 3, 0},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_dededie1, none_stat, ST_s_dededeathcam, SND_DEDEDEATH, false, false, false},
+      Attack(ST_NONE, SND_MISSILE)}},
+    {fatobj,
+     {{1, 0, SND_FATALERT, false, ST_s_fatchase1, 3, 0},
+      {ST_NONE, ST_NONE},
+      {5000, false, ST_s_fatdie1, none_stat, ST_s_fatdeathcam, SND_FATDEATH, false, false, false},
+      Attack(ST_NONE, SND_MISSILE)}},
+#endif
+};
+
+struct classtable_t {
+    classinfo_t info[NUMCLASSES];
+};
+
+constexpr classtable_t BuildClassTable()
+{
+    classtable_t table = {};
+    for (classinfo_t &info : table.info)
+        info = NOCLASS;
+    for (const classrow_t &row : classrows)
+        table.info[row.actorclass] = row.info;
+    return table;
+}
+
+constexpr classtable_t classtable = BuildClassTable();
+
+} // namespace
+
+const classinfo_t &ClassInfo(int32_t actorclass)
+{
+    if (actorclass < 0 || actorclass >= NUMCLASSES)
+        return NOCLASS;
+    return classtable.info[actorclass];
+}
+
+statestruct *ClassState(int32_t position)
+{
+    return position == ST_NONE ? NULL : &statetable[position];
 }

@@ -112,17 +112,9 @@ void T_LauncherChase(objstruct *ob)
         ob->outofsight = 0;
         // The draw comes first: demos replay against the random table.
         if (US_RndT() < tics * 8 && objfreelist) {
-            switch (ob->actorclass) {
-            case finalbossobj:
-                NewState(ob, &s_finalbossvolley1);
-                break;
-            case rocketbossobj:
-                NewState(ob, &s_rocketbossshoot1);
-                break;
-            default:
-                NewState(ob, &s_twinbossshoot1);
-                break;
-            }
+            // A class that is no launcher of its own shoots as the twins do.
+            int32_t shoot = ClassInfo(ob->actorclass).attack.shoot;
+            NewState(ob, shoot != ST_NONE ? ClassState(shoot) : &s_twinbossshoot1);
             return;
         }
         dodge = true;
