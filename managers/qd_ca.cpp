@@ -633,6 +633,8 @@ int32_t *audiostarts = NULL;
 int32_t audiostartscount = 0;
 byte *audiosegs[NUMSNDCHUNKS];
 int oldsoundmode = fx_Off;
+const CAAudioMemory CA_DefaultAudioMemory = {malloc, free};
+CAAudioMemory CA_AudioMemory = CA_DefaultAudioMemory;
 int audiohandle = -1;
 
 static int64_t audiofilesize;
@@ -687,7 +689,7 @@ int CA_CacheAudioChunk(int chunk)
     if (audiosegs[chunk])
         return size;
     // An empty chunk still gets a slot, so that it counts as cached.
-    byte *data = (byte *)malloc(size > 0 ? size : 1);
+    byte *data = (byte *)CA_AudioMemory.alloc(size > 0 ? size : 1);
     CHECKMALLOCRESULT(data);
     CAL_ReadAudio(chunk, audiostarts[chunk], data, size);
     audiosegs[chunk] = data;
@@ -713,7 +715,7 @@ void CA_CacheAdlibSoundChunk(int chunk)
     size_t recsize = offsetof(adlibsoundstruct, data) + (size_t)freqbytes;
     if (recsize < sizeof(adlibsoundstruct))
         recsize = sizeof(adlibsoundstruct);
-    adlibsoundstruct *sound = (adlibsoundstruct *)malloc(recsize);
+    adlibsoundstruct *sound = (adlibsoundstruct *)CA_AudioMemory.alloc(recsize);
     CHECKMALLOCRESULT(sound);
     sound->length = length;
     sound->priority = QD_ReadU16(bufferseg + 4);
@@ -726,7 +728,8 @@ void CA_CacheAdlibSoundChunk(int chunk)
 
 void CA_UncacheAudioChunk(int chunk)
 {
-    free(audiosegs[chunk]);
+    if (audiosegs[chunk])
+        CA_AudioMemory.release(audiosegs[chunk]);
     audiosegs[chunk] = NULL;
 }
 
@@ -740,12 +743,14 @@ void CA_LoadAllSounds(void)
     // With effects off nothing is released: that set is the AdLib one,
     // which keeps supplying the digitized sounds' priorities.
     if (start != -1) {
-        // The mixing thread may still be playing an effect of this set.
+        // The mixing thread may still be playing an effect of this set, or
+        // hold its place in it until its next step.
         SDL_LockAudio();
         if (alSound) {
             SDL_ALStopSound();
             SDL_SoundFinished();
         }
+        SDL_ALForgetSound();
         SDL_UnlockAudio();
         for (int i = 0; i < NUMSOUNDS; i++)
             CA_UncacheAudioChunk(start + i);

@@ -221,4 +221,14 @@ int32_t CA_AudioChunkSize(int chunk);
 // Frees a cached audio chunk and clears its slot.
 void CA_UncacheAudioChunk(int chunk);
 
+// Where the audio chunks' memory comes from. Tests put an allocator in its
+// place that hands a freed chunk's address straight back, as the C
+// library's often does, so that a reload can land on the same address.
+struct CAAudioMemory {
+    void *(*alloc)(size_t size);
+    void (*release)(void *block);
+};
+extern CAAudioMemory CA_AudioMemory;
+extern const CAAudioMemory CA_DefaultAudioMemory;
+
 #endif

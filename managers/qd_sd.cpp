@@ -23,9 +23,9 @@ SMMode MusicMode = music_Off;
 SDSMode DigiMode = digi_Off;
 byte **SoundTable = NULL;
 word SoundPriority = 0;
-int32_t SoundNumber = 0;
+std::atomic<int32_t> SoundNumber{0};
 
-byte *alSound = NULL;
+std::atomic<byte *> alSound{NULL};
 byte alBlock = 0;
 int32_t alLengthLeft = 0;
 byte *curAlSound = NULL, *curAlSoundPtr = NULL;
@@ -79,6 +79,16 @@ void SDL_ALStopSound(void)
 {
     alSound = NULL;
     alOut(0xB0, 0);
+}
+
+// The hook's working copy points into the effect's chunk, and the hook
+// only compares addresses: an effect asked for before its next step whose
+// chunk sits where the stopped or freed one was would be taken for the old
+// one and go on from its place, possibly past the new effect's bytes.
+void SDL_ALForgetSound(void)
+{
+    curAlSound = curAlSoundPtr = NULL;
+    curAlLengthLeft = 0;
 }
 
 void SDL_SoundFinished(void)
@@ -186,27 +196,29 @@ int8_t SD_PlaySound(soundnames sound)
     word priority = QD_ReadU16(s + 4);
     if (!length)
         Quit("SD_PlaySound() - Zero length sound");
-    if (priority < SoundPriority)
-        return 0;
 
+    // The hook clears the priority when an effect ends: the test and the
+    // take-over must see the same value.
+    SDL_LockAudio();
+    if (priority < SoundPriority) {
+        SDL_UnlockAudio();
+        return 0;
+    }
     if (SoundMode == fx_AdLib) {
         adlibsoundstruct *sound_ = (adlibsoundstruct *)s;
-        if (!sound_->inst.mSus && !sound_->inst.cSus)
+        if (!sound_->inst.mSus && !sound_->inst.cSus) {
+            SDL_UnlockAudio();
             Quit("SDL_ALPlaySound() - Bad instrument");
-        SDL_LockAudio();
+        }
         SDL_ALStopSound();
         alBlock = (byte)(((sound_->block & 7) << 2) | 0x20);
         alLengthLeft = (int32_t)length;
         SDL_AlSetFXInst(&sound_->inst);
         alSound = sound_->data;
-        SoundPriority = priority;
-        SoundNumber = sound;
-        SDL_UnlockAudio();
-        return 0;
     }
-
     SoundPriority = priority;
     SoundNumber = sound;
+    SDL_UnlockAudio();
     return 0;
 }
 
@@ -217,14 +229,17 @@ void SD_StopSound(void)
     SDL_LockAudio();
     if (SoundMode == fx_AdLib)
         SDL_ALStopSound();
+    SDL_ALForgetSound();
     SDL_SoundFinished();
     SDL_UnlockAudio();
 }
 
+// A poll: it takes no lock, so an effect that ends in the mix buffer being
+// rendered is seen to end a buffer later.
 word SD_SoundPlaying(void)
 {
-    if (SoundMode == fx_AdLib && alSound)
-        return (word)SoundNumber;
+    if (SoundMode == fx_AdLib && alSound.load(std::memory_order_relaxed))
+        return (word)SoundNumber.load(std::memory_order_relaxed);
     return 0;
 }
 

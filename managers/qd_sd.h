@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
+
 #include "qd_ca.h"
 
 enum SDMode : int32_t { fx_Off = 0, fx_PC = 1, fx_AdLib = 2 };
@@ -42,9 +44,11 @@ extern SMMode MusicMode;
 extern SDSMode DigiMode;
 extern byte **SoundTable;
 extern word SoundPriority;
-extern int32_t SoundNumber;
+// The hook ends an effect on the mixing thread while the game polls
+// SD_SoundPlaying without the lock: these two are read and written whole.
+extern std::atomic<int32_t> SoundNumber;
 
-extern byte *alSound;
+extern std::atomic<byte *> alSound;
 extern byte alBlock;
 extern int32_t alLengthLeft;
 extern byte *curAlSound, *curAlSoundPtr;
@@ -83,6 +87,8 @@ void SD_ContinueMusic(int chunk, int startoffs);
 
 void SDL_AlSetFXInst(const Instrument *inst);
 void SDL_ALStopSound(void);
+// Drops the hook's place in the effect it was stepping (audio device locked).
+void SDL_ALForgetSound(void);
 void SDL_SoundFinished(void);
 void SDL_QMFMusicPlayer(void *udata, Uint8 *stream, int len);
 // The part of start-up that needs no mixer: the tick length for the rate and

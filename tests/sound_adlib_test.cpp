@@ -127,6 +127,32 @@ std::vector<Bytes> Chunks()
 
 void NoDelay(Uint32) {}
 
+// An allocator that gives a freed block back first to the next request of
+// its size, most recently freed first, as the C library's caches do, but
+// every time: a reloaded chunk lands where the freed one was.
+std::vector<void *> reusable;
+size_t &BlockSize(void *block) { return *((size_t *)block - 2); }
+void *ReuseAlloc(size_t size)
+{
+    for (size_t i = reusable.size(); i-- > 0;) {
+        void *block = reusable[i];
+        if (BlockSize(block) == size) {
+            reusable.erase(reusable.begin() + (long)i);
+            return block;
+        }
+    }
+    size_t *raw = (size_t *)malloc(size + 2 * sizeof(size_t));
+    raw[0] = size;
+    return raw + 2;
+}
+void ReuseRelease(void *block) { reusable.push_back(block); }
+void DrainReusable()
+{
+    for (void *block : reusable)
+        free((size_t *)block - 2);
+    reusable.clear();
+}
+
 class SoundAdlib : public ::testing::Test {
 protected:
     std::string dir;
@@ -170,6 +196,8 @@ protected:
     {
         SD_Chip = SD_DefaultChip;
         CA_Shutdown();
+        CA_AudioMemory = CA_DefaultAudioMemory;
+        DrainReusable();
         SoundMode = fx_Off;
         MusicMode = music_Off;
         sqActive = false;
@@ -325,6 +353,44 @@ TEST_F(SoundAdlib, PriorityDecidesWhichEffectPlays)
     EXPECT_EQ(SoundPriority, 0);
     EXPECT_EQ(writes.back().reg, 0xB0);
     EXPECT_EQ(writes.back().val, 0);
+}
+
+// The hook knows an effect by its address. When the set is reloaded, or the
+// effect stopped, between two requests, the second must start from its
+// first byte even though its chunk sits where the first one's was.
+TEST_F(SoundAdlib, EffectAfterReloadOrStopStartsFromItsFirstByte)
+{
+    const struct {
+        const char *between;
+        void (*run)();
+    } cases[] = {
+        {"reload", [] { CA_LoadAllSounds(); }},
+        {"stop", [] { SD_StopSound(); }},
+    };
+    CA_AudioMemory = {ReuseAlloc, ReuseRelease};
+    AdlibMode();
+    const int block = (3 << 2) | 0x20;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.between);
+        soundTimeCounter = EFFECT_TICKS;
+        numreadysamples = 0;
+        framesRendered = 0;
+        SD_PlaySound(FX_STEPS);
+        Mix(140); // steps at frames 60 and 135: the first byte, then the rest
+        const byte *before = audiosegs[STARTADLIBSOUNDS + FX_STEPS];
+        c.run();
+        ASSERT_EQ(audiosegs[STARTADLIBSOUNDS + FX_STEPS], before);
+        SD_PlaySound(FX_STEPS);
+        EXPECT_EQ(SD_SoundPlaying(), FX_STEPS);
+        writes.clear();
+        Mix(400);
+        std::vector<ChipWrite> expect = {
+            {0xA0, 0x50, 210}, {0xB0, block, 210}, {0xB0, 0, 285},   {0xA0, 0x60, 360},
+            {0xB0, block, 360}, {0xA0, 0x61, 435}, {0xB0, block, 435}, {0xB0, 0, 435},
+        };
+        EXPECT_EQ(Writes(), expect);
+        EXPECT_EQ(SD_SoundPlaying(), 0);
+    }
 }
 
 TEST_F(SoundAdlib, PcSpeakerModeKeepsOnlyThePriority)
