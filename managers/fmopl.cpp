@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -13,7 +14,7 @@
 #include "fmopl_synth.h"
 #include "plat_940.h"
 
-static volatile uint16_t *g_pusRegs = NULL;
+static uint16_t *g_pusRegs = NULL;
 static uint8_t *g_pSharedMemory = NULL;
 static uint8_t *SharedData_ptr = NULL;
 static uint8_t *SharedBuff_ptr = NULL;
@@ -41,12 +42,20 @@ constexpr int OPL940_OPERATOR_SIZE = 84;
 constexpr int OPL940_CHANNEL_SIZE = 184;
 constexpr int OPL940_CHIP_SIZE = 1748;
 
-// How long a full ring waits for a running second core before new messages
-// are given up, rather than rewriting a slot it may be reading.
-constexpr int OPL940_FULL_WAIT_US = 100000;
-// How long a render waits for the frames it asked the second core for,
-// without seeing it make progress.
-constexpr int OPL940_RENDER_WAIT_US = 50000;
+static int64_t MonotonicMicros(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
+}
+
+static void PauseMicros(int us)
+{
+    usleep(us);
+}
+
+const OPL940Clock OPL940_DefaultClock = {MonotonicMicros, PauseMicros};
+OPL940Clock OPL940_Clock = OPL940_DefaultClock;
 
 int32_t OPL940DroppedMessages = 0;
 
@@ -66,9 +75,11 @@ static inline int32_t LoadAcquire(const int32_t *p)
     return __atomic_load_n(p, __ATOMIC_ACQUIRE);
 }
 
+// Every store the second core reads is followed by a ring of its doorbell.
 static inline void StoreRelease(int32_t *p, int32_t v)
 {
     __atomic_store_n(p, v, __ATOMIC_RELEASE);
+    PLAT_940Notify();
 }
 
 static int32_t PendingMessages(void)
@@ -99,12 +110,13 @@ static bool RoomFor(int count)
         return true;
     if (CoreStuck())
         return false;
-    for (int waited = 0; PendingMessages() > OPL940_NUM_MESSAGES - count; waited += 100) {
-        if (waited >= OPL940_FULL_WAIT_US) {
+    const int64_t deadline = OPL940_Clock.now() + OPL940_FULL_WAIT_US;
+    while (PendingMessages() > OPL940_NUM_MESSAGES - count) {
+        if (OPL940_Clock.now() >= deadline) {
             MarkStuck();
             return false;
         }
-        usleep(100);
+        OPL940_Clock.pause(100);
     }
     return true;
 }
@@ -138,9 +150,12 @@ static bool PostMessage(int type, int chip, int a, int b)
 =============================================================================
 */
 
+// The second core reads the window only after it sees itself released
+// here: everything written into the window before is then in its view.
 static inline void SetReg(uint32_t offset, uint16_t value)
 {
-    g_pusRegs[offset >> 1] = value;
+    __atomic_store_n(&g_pusRegs[offset >> 1], value, __ATOMIC_RELEASE);
+    PLAT_940Notify();
 }
 
 static void Reset940(bool hold)
@@ -221,7 +236,7 @@ static bool InitSharedMemory(void)
         printf("OPL2: cannot open the memory device\n");
         return false;
     }
-    g_pusRegs = (volatile uint16_t *)PLAT_MapPhysMem(g_hMemory, OPL940_REGS_PHYS, OPL940_REGS_SIZE);
+    g_pusRegs = (uint16_t *)PLAT_MapPhysMem(g_hMemory, OPL940_REGS_PHYS, OPL940_REGS_SIZE);
     g_pSharedMemory = (uint8_t *)PLAT_MapPhysMem(g_hMemory, OPL940_SHARED_PHYS, OPL940_SHARED_SIZE);
     if (!g_pusRegs || !g_pSharedMemory) {
         printf("OPL2: cannot map the shared memory\n");
@@ -406,14 +421,13 @@ void YM3812Shutdown(void)
     SDL_LockAudio();
     printf("OPL2 ...\n");
     PostMessage(OPLMSG_SHUTDOWN, 0, 0, 0);
-    for (int waited = 0; LoadAcquire(NExecutedMessages) != *NSubmittedMessages; waited++) {
-        if (waited >= OPL940_SHUTDOWN_WAIT_MS)
-            break;
+    const int64_t deadline = OPL940_Clock.now() + (int64_t)OPL940_SHUTDOWN_WAIT_MS * 1000;
+    while (LoadAcquire(NExecutedMessages) != *NSubmittedMessages && OPL940_Clock.now() < deadline) {
         // Nobody reads the rings any more: a core in the middle of a
         // request must not wait for room.
         for (int j = 0; j < *YM3812NumChips; j++)
             StoreRelease(BufReadPos[j], LoadAcquire(BufWritePos[j]));
-        usleep(1000);
+        OPL940_Clock.pause(1000);
     }
     printf("OPL2 end\n");
     for (int j = 0; j < OPL940_MAX_CHIPS; j++) {
@@ -547,7 +561,8 @@ static int TakeRendered(int which, int16_t *buffer, int length)
     int32_t &lost = framesLost[which];
     int want = ahead - lost < length ? ahead - lost : length;
     int got = 0;
-    int waited = 0, spins = 0;
+    int spins = 0;
+    int64_t deadline = OPL940_Clock.now() + OPL940_RENDER_WAIT_US;
     for (;;) {
         int available = RingAvailable(which);
         int skip = available < lost ? available : lost;
@@ -558,21 +573,19 @@ static int TakeRendered(int which, int16_t *buffer, int length)
         if (got >= want)
             break;
         if (skip || k) {
-            waited = 0;
+            deadline = OPL940_Clock.now() + OPL940_RENDER_WAIT_US;
             continue;
         }
         if (CoreStuck())
             break;
-        if (waited >= OPL940_RENDER_WAIT_US) {
+        if (OPL940_Clock.now() >= deadline) {
             MarkStuck();
             break;
         }
         if (++spins < 200)
             sched_yield();
-        else {
-            usleep(50);
-            waited += 50;
-        }
+        else
+            OPL940_Clock.pause(50);
     }
     lost += want - got;
     return got;

@@ -93,6 +93,22 @@ void YM3812SetUpdateHandler(int which, OPL_UPDATEHANDLER handler, int param);
 
 // How long the shut-down waits for the second core to take its last message.
 constexpr int OPL940_SHUTDOWN_WAIT_MS = 200;
+// How long a full ring waits for a running second core before new messages
+// are given up, rather than rewriting a slot it may be reading.
+constexpr int OPL940_FULL_WAIT_US = 100000;
+// How long a render waits for the frames it asked the second core for,
+// without seeing it make progress.
+constexpr int OPL940_RENDER_WAIT_US = 50000;
+
+// What the waits above are measured by: a monotonic clock in microseconds,
+// and the pause between two looks at the second core, which may last
+// longer than asked. Tests drive both.
+struct OPL940Clock {
+    int64_t (*now)(void);
+    void (*pause)(int us);
+};
+extern OPL940Clock OPL940_Clock;
+extern const OPL940Clock OPL940_DefaultClock;
 
 // Messages given up because the ring stayed full while a running second core
 // fell behind (a register write counts its two).

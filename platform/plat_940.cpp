@@ -1,10 +1,14 @@
 #include "plat_940.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <climits>
 
 #if !QD_SECOND_GAME
 
@@ -21,8 +25,11 @@ void PLAT_940Reset(void)
     plat940Record.coreExecutes = true;
     plat940Record.memOpens = plat940Record.memCloses = plat940Record.maps = 0;
     plat940Record.programOpens = 0;
-    plat940Record.coreStarts = plat940Record.coreStops = 0;
+    plat940Record.coreStarts = 0;
+    plat940Record.coreStops = 0;
     plat940Record.executed = 0;
+    plat940Record.wakes = 0;
+    PLAT_940Notify();
 }
 
 static struct Plat940Init {
@@ -37,9 +44,11 @@ static struct Plat940Init {
 =============================================================================
 */
 
+// The core thread looks windows up while the main thread adds them: a
+// window's memory is published after its address and size.
 struct PhysWindow {
     uint32_t phys, size;
-    void *mem;
+    std::atomic<void *> mem;
 };
 static PhysWindow windows[4];
 static int nextHandle = 3;
@@ -58,9 +67,11 @@ void PLAT_ClosePhysMem(int handle)
 
 void *PLAT_940Window(uint32_t physaddr)
 {
-    for (PhysWindow &w : windows)
-        if (w.mem && w.phys == physaddr)
-            return w.mem;
+    for (PhysWindow &w : windows) {
+        void *mem = w.mem.load(std::memory_order_acquire);
+        if (mem && w.phys == physaddr)
+            return mem;
+    }
     return NULL;
 }
 
@@ -74,19 +85,19 @@ void *PLAT_MapPhysMem(int handle, uint32_t physaddr, uint32_t size)
     void *mem = PLAT_940Window(physaddr);
     if (!mem) {
         for (PhysWindow &w : windows) {
-            if (w.mem)
+            if (w.mem.load(std::memory_order_relaxed))
                 continue;
-            w.mem = calloc(1, size);
-            if (!w.mem)
+            mem = calloc(1, size);
+            if (!mem)
                 return NULL;
             w.phys = physaddr;
             w.size = size;
-            mem = w.mem;
+            w.mem.store(mem, std::memory_order_release);
             break;
         }
     } else {
         for (PhysWindow &w : windows)
-            if (w.mem == mem && w.size < size)
+            if (w.mem.load(std::memory_order_relaxed) == mem && w.size < size)
                 return NULL;
     }
     // The second core is part of the hardware: it is there once its
@@ -119,6 +130,35 @@ FILE *PLAT_Open940Program(const char *name)
 static pid_t corePid = 0;
 static int latch[OPL940_MAX_CHIPS];
 
+// Rung by the main core after each of its writes; the core thread sleeps on
+// it when it has nothing to do. The ring is counted, so a write between the
+// core's last look and its sleep ends the sleep at once.
+static std::atomic<uint32_t> doorbell{0};
+static std::atomic<bool> coreAsleep{false};
+
+static long Futex(std::atomic<uint32_t> *word, int op, uint32_t value)
+{
+    return syscall(SYS_futex, (uint32_t *)word, op, value, NULL, NULL, 0);
+}
+
+void PLAT_940Notify(void)
+{
+    doorbell.fetch_add(1);
+    if (coreAsleep.load())
+        Futex(&doorbell, FUTEX_WAKE_PRIVATE, INT_MAX);
+}
+
+// Sleeps unless the doorbell rang since it read seen.
+static void Doze(uint32_t seen)
+{
+    coreAsleep.store(true);
+    if (doorbell.load() == seen) {
+        Futex(&doorbell, FUTEX_WAIT_PRIVATE, seen);
+        plat940Record.wakes++;
+    }
+    coreAsleep.store(false);
+}
+
 static inline int32_t LoadAcquire(const void *p)
 {
     return __atomic_load_n((const int32_t *)p, __ATOMIC_ACQUIRE);
@@ -129,10 +169,16 @@ static inline void StoreRelease(void *p, int32_t v)
     __atomic_store_n((int32_t *)p, v, __ATOMIC_RELEASE);
 }
 
+static uint16_t RegAcquire(const uint16_t *regs, uint32_t offset)
+{
+    return __atomic_load_n(&regs[offset / 2], __ATOMIC_ACQUIRE);
+}
+
+// What the main core wrote before releasing the core is seen by it from here.
 static bool CoreReleased(void)
 {
-    const volatile uint16_t *regs = (const volatile uint16_t *)PLAT_940Window(OPL940_REGS_PHYS);
-    return regs && regs[OPL940_REG_RESET / 2] == 0x03 && (regs[OPL940_REG_PAUSE / 2] & 1);
+    const uint16_t *regs = (const uint16_t *)PLAT_940Window(OPL940_REGS_PHYS);
+    return regs && RegAcquire(regs, OPL940_REG_RESET) == 0x03 && (RegAcquire(regs, OPL940_REG_PAUSE) & 1);
 }
 
 // The ring holds the output sum of each frame; the synthesizer hands it over
@@ -155,13 +201,13 @@ static void Render(uint8_t *shared, int chip, int frames)
         for (int i = 0; i < m; i++) {
             int32_t wp = LoadAcquire(writepos) & (OPL940_RING_SAMPLES - 1);
             int32_t next = (wp + 1) & (OPL940_RING_SAMPLES - 1);
-            for (int spins = 0; next == (LoadAcquire(readpos) & (OPL940_RING_SAMPLES - 1)); spins++) {
+            for (;;) {
+                uint32_t seen = doorbell.load();
+                if (next != (LoadAcquire(readpos) & (OPL940_RING_SAMPLES - 1)))
+                    break;
                 if (!CoreReleased())
                     return;
-                if (spins < 1000)
-                    sched_yield();
-                else
-                    usleep(100);
+                Doze(seen);
             }
             int s = tmp[2 * i];
             ring[wp] = (int16_t)(s == 32767 ? 8192 : s / 4);
@@ -212,41 +258,36 @@ static void Execute(uint8_t *shared, const OPL940Message &msg)
 static void *CoreThread(void *)
 {
     bool running = false;
-    int idle = 0;
     for (;;) {
+        // Read before looking, so that a write after the look ends the sleep.
+        uint32_t seen = doorbell.load();
         uint8_t *shared = (uint8_t *)PLAT_940Window(OPL940_SHARED_PHYS);
         bool run = shared && CoreReleased();
         if (run != running) {
             running = run;
             plat940Record.coreRunning = run;
             if (run)
-                plat940Record.coreStarts = plat940Record.coreStarts + 1;
+                plat940Record.coreStarts++;
             else
-                plat940Record.coreStops = plat940Record.coreStops + 1;
+                plat940Record.coreStops++;
         }
         if (!run || !plat940Record.coreExecutes) {
-            usleep(500);
+            Doze(seen);
             continue;
         }
         uint8_t *buff = shared + OPL940_BUFF;
         int32_t submitted = LoadAcquire(buff + 0);
         int32_t executed = LoadAcquire(buff + 4);
         if (submitted == executed) {
-            // The music hook waits for each request in turn: stay awake
-            // for a while after the last message.
-            if (++idle < 2000)
-                sched_yield();
-            else
-                usleep(200);
+            Doze(seen);
             continue;
         }
-        idle = 0;
         uint32_t slot = ((uint32_t)executed + 1) & (OPL940_NUM_MESSAGES - 1);
         OPL940Message msg;
         memcpy(&msg, buff + 8 + 16 * slot, sizeof(msg));
         Execute(shared, msg);
         StoreRelease(buff + 4, (int32_t)((uint32_t)executed + 1));
-        plat940Record.executed = plat940Record.executed + 1;
+        plat940Record.executed++;
     }
     return NULL;
 }
@@ -258,8 +299,17 @@ static void StartCore(void)
         return;
     corePid = getpid();
     pthread_t thread;
-    if (pthread_create(&thread, NULL, CoreThread, NULL) == 0)
+    if (pthread_create(&thread, NULL, CoreThread, NULL) == 0) {
+        pthread_setname_np(thread, "korvath-940");
         pthread_detach(thread);
+    }
+}
+
+static int64_t MonotonicMs(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
 bool PLAT_940WaitIdle(int ms)
@@ -267,10 +317,13 @@ bool PLAT_940WaitIdle(int ms)
     uint8_t *shared = (uint8_t *)PLAT_940Window(OPL940_SHARED_PHYS);
     if (!shared)
         return true;
-    for (int t = 0;; t++) {
+    // A test that lets a stalled core go on says so here.
+    PLAT_940Notify();
+    const int64_t deadline = MonotonicMs() + ms;
+    for (;;) {
         if (LoadAcquire(shared + OPL940_BUFF) == LoadAcquire(shared + OPL940_BUFF + 4))
             return true;
-        if (t >= ms)
+        if (MonotonicMs() >= deadline)
             return false;
         usleep(1000);
     }

@@ -10,6 +10,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <atomic>
+
 // The memory device: a handle, or -1 when it does not open.
 int PLAT_OpenPhysMem(void);
 void PLAT_ClosePhysMem(int handle);
@@ -24,14 +26,16 @@ struct Plat940Record {
     bool memPresent;       // the memory device opens
     bool mapWorks;         // mapping succeeds
     bool programPresent;   // the program file is found
-    bool coreExecutes;     // a running core carries out messages (false: it stalls)
     int memOpens, memCloses, maps;
     int programOpens;
+    // Read by the core thread while tests change them.
+    std::atomic<bool> coreExecutes; // a running core carries out messages (false: it stalls)
     // Written by the core thread.
-    volatile int coreStarts;   // times the core was seen released and running
-    volatile int coreStops;
-    volatile bool coreRunning;
-    volatile int executed;     // messages carried out
+    std::atomic<int> coreStarts;   // times the core was seen released and running
+    std::atomic<int> coreStops;
+    std::atomic<bool> coreRunning;
+    std::atomic<int> executed;     // messages carried out
+    std::atomic<int> wakes;        // times the core thread woke from its sleep
 };
 extern Plat940Record plat940Record;
 
@@ -42,5 +46,10 @@ void *PLAT_940Window(uint32_t physaddr);
 // Waits until the core has carried out every posted message or ms passed;
 // true when it caught up.
 bool PLAT_940WaitIdle(int ms);
+
+// The main core has written to the shared window or the control registers.
+// The handheld's second core watches its mailbox by itself; ours sleeps
+// until it is told.
+void PLAT_940Notify(void);
 
 #endif

@@ -3,6 +3,11 @@
 // the stand-in core.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,7 @@ protected:
     {
         fflush(stdout);
         YM3812Shutdown();
+        OPL940_Clock = OPL940_DefaultClock;
         PLAT_940Reset();
     }
 
@@ -418,6 +424,125 @@ TEST_F(Opl940, FullRingNeverSplitsAWrite)
             ASSERT_EQ(Msg(k - 1).a, 0) << k;
         }
     }
+}
+
+// A clock for the waits whose every pause lasts three times what was asked,
+// as on a busy machine.
+int64_t fakeNow;
+int64_t FakeNow() { return fakeNow; }
+void OversleepingPause(int us)
+{
+    fakeNow += 3 * us;
+    sched_yield();
+}
+
+int64_t MonotonicMicros()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
+}
+
+// The three waits for a stalled core, each from a running core that has
+// just fallen behind, timed by the given clock.
+struct StalledWait {
+    const char *wait;
+    int64_t bound;   // µs
+    int64_t longestPause;
+};
+const StalledWait kStalledWaits[] = {
+    {"render", OPL940_RENDER_WAIT_US, 50},
+    {"full ring", OPL940_FULL_WAIT_US, 100},
+    {"shut-down", OPL940_SHUTDOWN_WAIT_MS * 1000, 1000},
+};
+
+class Opl940Waits : public Opl940 {
+protected:
+    // Sets the wait up and returns how long it took by now().
+    int64_t TimeWait(const StalledWait &w, int64_t (*now)())
+    {
+        plat940Record.programPresent = true;
+        Init();
+        Update(15); // the core renders these while running
+        EXPECT_TRUE(PLAT_940WaitIdle(2000));
+        plat940Record.coreExecutes = false;
+        std::function<void()> wait;
+        if (!strcmp(w.wait, "render")) {
+            Update(15); // takes the rendered frames and asks for more, which never come
+            wait = [&] { Update(15); };
+        } else if (!strcmp(w.wait, "full ring")) {
+            while (Submitted() - Executed() < OPL940_NUM_MESSAGES - 2)
+                YM3812Write(0, 0xA0, 0x11);
+            YM3812Read(0, 0);
+            EXPECT_EQ(Submitted() - Executed(), OPL940_NUM_MESSAGES - 1);
+            wait = [] { YM3812Write(0, 0xB0, 0x22); }; // needs two slots
+        } else {
+            wait = [] { YM3812Shutdown(); };
+        }
+        testing::internal::CaptureStdout();
+        const int64_t start = now();
+        wait();
+        const int64_t took = now() - start;
+        YM3812Shutdown();
+        fflush(stdout);
+        testing::internal::GetCapturedStdout();
+        PLAT_940Reset();
+        return took;
+    }
+};
+
+// A wait ends when its bound has passed on the clock, however long each
+// pause between two looks at the core really lasted.
+TEST_F(Opl940Waits, StalledCoreWaitsEndAtTheirBoundByTheClock)
+{
+    OPL940_Clock = {FakeNow, OversleepingPause};
+    for (const StalledWait &w : kStalledWaits) {
+        SCOPED_TRACE(w.wait);
+        const int64_t took = TimeWait(w, FakeNow);
+        EXPECT_GE(took, w.bound);
+        EXPECT_LE(took, w.bound + 3 * w.longestPause);
+    }
+}
+
+// The same on the machine's own clock, with room for a loaded machine: a
+// bound that counted its pauses instead lasted about three times as long.
+TEST_F(Opl940Waits, StalledCoreAndFullRingWaitsLastTheirBoundInRealTime)
+{
+    for (const StalledWait &w : kStalledWaits) {
+        if (!strcmp(w.wait, "shut-down"))
+            continue; // timed by FullRingWarnsOnceAndShutdownEndsAfterItsWait
+        SCOPED_TRACE(w.wait);
+        const int64_t took = TimeWait(w, MonotonicMicros);
+        EXPECT_GE(took, w.bound);
+        EXPECT_LT(took, 3 * w.bound / 2);
+    }
+}
+
+// Nothing asked, nothing done: the core thread sleeps. A request wakes it
+// in far less than the mix buffer the request is for (128 frames at
+// 11025 Hz) so that the frames are there when the hook comes back.
+TEST_F(Opl940, CoreSleepsUntilAskedAndWakesWithinAMixBuffer)
+{
+    plat940Record.programPresent = true;
+    Init();
+    ASSERT_TRUE(PLAT_940WaitIdle(2000));
+    SDL_Delay(20);
+    const int wakes = plat940Record.wakes;
+    SDL_Delay(100);
+    EXPECT_LE(plat940Record.wakes - wakes, 1);
+
+    std::vector<int64_t> took;
+    for (int i = 0; i < 21; i++) {
+        SDL_Delay(2);
+        const int64_t start = MonotonicMicros();
+        Update(15);
+        while (Executed() != Submitted() && MonotonicMicros() - start < 1000000)
+            sched_yield();
+        took.push_back(MonotonicMicros() - start);
+    }
+    std::sort(took.begin(), took.end());
+    EXPECT_LT(took[took.size() / 2], 1000000 * 128 / RATE);
+    EXPECT_GE(plat940Record.wakes - wakes, 21);
 }
 
 } // namespace
