@@ -277,8 +277,11 @@ TEST_F(SoundDigi, SoundEndingByItselfClearsItsPosition)
         SDL_Delay(5);
     SDL_Delay(20);
     EXPECT_FALSE(Mix_Playing(ch));
-    EXPECT_EQ(channelSoundPos[ch].valid, 0);
-    EXPECT_EQ(channelSoundPos[ch].x, 7);
+    SDL_LockAudio();
+    const channelposstruct pos = channelSoundPos[ch];
+    SDL_UnlockAudio();
+    EXPECT_EQ(pos.valid, 0);
+    EXPECT_EQ(pos.x, 7);
 }
 
 TEST_F(SoundDigi, PlaySoundTakesTheDigitizedVersion)

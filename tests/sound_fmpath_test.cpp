@@ -20,17 +20,14 @@
 #include "qd_ca.h"
 #include "qd_pm.h"
 #include "qd_sd.h"
+#include "sound_path.h"
 #if !QD_SECOND_GAME
 #include "fmopl.h"
 #endif
 
 namespace {
 
-#if QD_SECOND_GAME
-const char *const kSet = "kvd";
-#else
-const char *const kSet = "hv1";
-#endif
+const char *const kSet = kBuiltInSet;
 
 constexpr int CLOCK = 3579545;
 
@@ -96,19 +93,7 @@ TEST_P(FmPath, MixerOutputIsTheSynthesizerLateByOneRequest)
     const long want = std::max<long>(5L * c.buffer, c.rate * 6L / 10);
 
     ChildResult r = RunChild([&] {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", outFile.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "1", 1);
-        QuitDelay = [](Uint32) {};
-        snprintf(extension, sizeof(extension), "%s", kSet);
-        snprintf(audioext, sizeof(audioext), "%s", kSet);
-        ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + kSet);
-        PM_Startup();
-        CAL_SetupAudioFile();
-        param_samplerate = c.rate;
-        param_audiobuffer = c.buffer;
-        SD_Chip = {SD_DefaultChip.init, RecWrite, RecUpdate};
-        SD_Startup();
+        StartSoundOnDiskDriver(outFile, c.rate, c.buffer, {SD_DefaultChip.init, RecWrite, RecUpdate});
         int freq = 0, channels = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&freq, &format, &channels);
@@ -228,6 +213,9 @@ TEST_P(FmPathSweep, HookOutputIsTheSynthesizerLateByOneRequest)
             // The chip as start-up leaves it, without opening the mixer.
             param_samplerate = rate;
             SD_Chip = {SD_DefaultChip.init, RecWrite, RecUpdate};
+#if !QD_SECOND_GAME
+            UseCountedPauses();
+#endif
             SDL_StartChip(rate);
             AdLibPresent = true;
             SD_SetMusicMode(music_AdLib);

@@ -19,6 +19,7 @@
 #if !QD_SECOND_GAME
 
 #include "fmopl.h"
+#include "opl_clock.h"
 #include "plat_940.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
     {
         PLAT_940Reset();
         plat940Record.programPresent = false; // the core stays held: nothing consumes the ring
+        UseCountedPauses();
     }
     void TearDown() override
     {
@@ -508,6 +510,7 @@ TEST_F(Opl940Waits, StalledCoreWaitsEndAtTheirBoundByTheClock)
 // bound that counted its pauses instead lasted about three times as long.
 TEST_F(Opl940Waits, StalledCoreAndFullRingWaitsLastTheirBoundInRealTime)
 {
+    OPL940_Clock = OPL940_DefaultClock;
     for (const StalledWait &w : kStalledWaits) {
         if (!strcmp(w.wait, "shut-down"))
             continue; // timed by FullRingWarnsOnceAndShutdownEndsAfterItsWait

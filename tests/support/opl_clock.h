@@ -1,0 +1,41 @@
+// A clock for the second-core interface's waits that counts only the pauses
+// the interface makes between two looks at the core. A test whose output
+// must be exact uses it, so that a machine too loaded to run the core's
+// thread for a while does not make the interface give the core up; the
+// bounds on the machine's own clock are timed by tests of their own.
+#ifndef TEST_OPL_CLOCK_H
+#define TEST_OPL_CLOCK_H
+
+#if !QD_SECOND_GAME
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "fmopl.h"
+
+inline std::atomic<int64_t> &PausedMicros()
+{
+    static std::atomic<int64_t> micros{0};
+    return micros;
+}
+
+inline int64_t PausedNow()
+{
+    return PausedMicros().load();
+}
+
+inline void CountedPause(int us)
+{
+    usleep(us);
+    PausedMicros() += us;
+}
+
+inline void UseCountedPauses()
+{
+    OPL940_Clock = {PausedNow, CountedPause};
+}
+
+#endif
+
+#endif
