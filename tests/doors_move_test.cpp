@@ -138,6 +138,11 @@ TEST_F(Doors, LockedDoorNeedsItsKey)
     gamestate.keys = 1;
     OperateDoor(1);
     EXPECT_EQ(Phase(1), dr_opening);
+    // Lock 5 (the elevator doors' own look) asks for no key.
+    doorobjlist[2].lock = 5;
+    gamestate.keys = 0;
+    OperateDoor(2);
+    EXPECT_EQ(Phase(2), dr_opening);
     // Door numbers that name no door are ignored.
     OperateDoor(3);
     OperateDoor(0x7F);
@@ -161,6 +166,11 @@ TEST_F(Doors, UseWhileOpeningOrClosing)
     Frames(1);
     EXPECT_EQ(doorposition[0], at + 10240);
     EXPECT_EQ(areaconnect[1][3], 1); // not counted twice
+    // Reopened from the same steps it closed by, it lands on 65535 itself:
+    // open in that very frame.
+    Frames(2);
+    EXPECT_EQ(doorposition[0], 65535);
+    EXPECT_EQ(Phase(0), dr_open);
 }
 
 TEST_F(Doors, NothingClosesOnABody)
@@ -451,6 +461,25 @@ TEST_F(Doors, SoundsOfDoorsAndPushWalls)
          [this] {
              player->area = NUMAREAS; // nowhere: nothing is connected to it
              memset(areabyplayer, 0, sizeof(areabyplayer));
+             OperateDoor(2);
+             Frames(1);
+         },
+         {}},
+        // Only the east side counts: a door whose west tile is no area is
+        // heard from the east room, and one whose east tile is no area is
+        // not heard from the west room.
+        {"east side heard, west side no area",
+         [this] {
+             SetMapPlane(0, 19, 30, 0);
+             player->area = 3;
+             ConnectAreas();
+             OperateDoor(2);
+             Frames(1);
+         },
+         {AtTile(18, 20, 30)}},
+        {"west side not heard, east side no area",
+         [this] {
+             SetMapPlane(0, 21, 30, 0);
              OperateDoor(2);
              Frames(1);
          },

@@ -284,16 +284,20 @@ struct Pickup {
 
 TEST_F(PlayerStatus, EachPickupAndItsLimits)
 {
+    // Each amount once below its limit, where a wrong amount shows, and
+    // once where the limit cuts it.
     const Pickup table[] = {
         // kind           hp   am  taken  hp'  am'  score  keys tr lives
         {bo_scraps,       10,  8,  true,  11,  8,   0,     0,   0, 3},
         {bo_scraps,       11,  8,  false, 11,  8,   0,     0,   0, 3},
         {bo_dogfood,      99,  8,  true,  100, 8,   0,     0,   0, 3},
+        {bo_dogfood,      50,  8,  true,  54,  8,   0,     0,   0, 3},
         {bo_dogfood,      100, 8,  false, 100, 8,   0,     0,   0, 3},
         {bo_firstaid,     80,  8,  true,  100, 8,   0,     0,   0, 3},
         {bo_firstaid,     50,  8,  true,  75,  8,   0,     0,   0, 3},
         {bo_firstaid,     100, 8,  false, 100, 8,   0,     0,   0, 3},
         {bo_food,         95,  8,  true,  100, 8,   0,     0,   0, 3},
+        {bo_food,         50,  8,  true,  60,  8,   0,     0,   0, 3},
         {bo_food,         100, 8,  false, 100, 8,   0,     0,   0, 3},
         {bo_key1,         100, 8,  true,  100, 8,   0,     1,   0, 3},
         {bo_key2,         100, 8,  true,  100, 8,   0,     2,   0, 3},
@@ -304,10 +308,12 @@ TEST_F(PlayerStatus, EachPickupAndItsLimits)
         {bo_treasure3,    100, 8,  true,  100, 8,   1000,  0,   1, 3},
         {bo_treasure4,    100, 8,  true,  100, 8,   5000,  0,   1, 3},
         {bo_clip,         100, 95, true,  100, 99,  0,     0,   0, 3},
+        {bo_clip,         100, 10, true,  100, 18,  0,     0,   0, 3},
         {bo_clip,         100, 99, false, 100, 99,  0,     0,   0, 3},
         {bo_clip2,        100, 10, true,  100, 14,  0,     0,   0, 3},
         {bo_clip2,        100, 99, false, 100, 99,  0,     0,   0, 3},
         {bo_fullheal,     20,  90, true,  100, 99,  0,     0,   1, 4},
+        {bo_fullheal,     20,  10, true,  100, 35,  0,     0,   1, 4},
         {none_stat,       100, 8,  true,  100, 8,   0,     0,   0, 3},
         {block_stat,      100, 8,  true,  100, 8,   0,     0,   0, 3},
 #if QD_SECOND_GAME

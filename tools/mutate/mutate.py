@@ -281,8 +281,7 @@ class Slot:
             return "timeout", "suite ran past %ss" % self.args.suite_timeout
         if code == 0:
             return "passed", ""
-        failed = re.findall(r"^\s*\d+ - (\S+) \((Failed|Timeout|SEGFAULT|Subprocess aborted|Child aborted|Exception|Not Run)",
-                            out, re.M)
+        failed = re.findall(r"^\s*\d+ - (.+?) \(([^()]*)\)\s*$", out, re.M)
         if failed:
             return "caught", failed[0][0] + ("" if failed[0][1] == "Failed" else " (%s)" % failed[0][1])
         if "No tests were found" in out:
