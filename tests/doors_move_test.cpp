@@ -21,7 +21,8 @@ constexpr uint16_t kTag = 0xABCD;
 // (20, 10) and door 1 at (20, 14, lock 1) join them; door 2 at (20, 30)
 // joins them too. A push-wall block at (10, 40) with floor east of it up
 // to the wall at (13, 40); a second block at (10, 50) faces a wall two
-// tiles on; a third at (62, 45) faces the border.
+// tiles on; a third at (62, 45) faces the border; a fourth at (10, 20) has
+// floor east of it up to the wall at column 20.
 fixture::Level DoorLevel()
 {
     fixture::Level l;
@@ -42,6 +43,8 @@ fixture::Level DoorLevel()
     l.At0(12, 50) = 4;
     l.At0(62, 45) = 5;
     l.At1(62, 45) = 98;
+    l.At0(10, 20) = 5;   // a fourth block with open floor far beyond
+    l.At1(10, 20) = 98;
     l.At1(5, 10) = 20; // player, facing east
     return l;
 }
@@ -270,6 +273,14 @@ TEST_F(Doors, PushWallMovesTwoTiles)
     EXPECT_EQ(tilemap[12][40], 5);
     EXPECT_EQ(actorat[12][40], 5u);
     EXPECT_EQ(mapsegs[0][40 * 64 + 11], 108);
+
+    // With floor far beyond, it still stops after two tiles.
+    PushWall(10, 20, 1);
+    Frames(70, 4);
+    EXPECT_EQ(pwallstate, 0);
+    EXPECT_EQ(tilemap[12][20], 5);
+    EXPECT_EQ(tilemap[13][20], 0);
+    EXPECT_EQ(actorat[13][20], 0u);
 }
 
 TEST_F(Doors, PushWallBlockedStopsEarlyOrNeverStarts)
