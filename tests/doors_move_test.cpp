@@ -312,6 +312,26 @@ TEST_F(Doors, PushWallBlockedStopsEarlyOrNeverStarts)
     EXPECT_EQ(tilemap[11][40], 5);
     EXPECT_EQ(tilemap[12][40], 0);
 
+    // The body's edge alone is enough: the player beside the second tile,
+    // north, south or east of it, with 0x5800 of the body over its edge.
+    const struct { const char *side; int32_t x, y; } edges[] = {
+        {"north", (12 << 16) + 0x8000, (19 << 16) + 0xC000},
+        {"south", (12 << 16) + 0x8000, (21 << 16) + 0x4000},
+        {"east", (13 << 16) + 0x4000, (20 << 16) + 0x8000},
+    };
+    for (const auto &e : edges) {
+        SCOPED_TRACE(e.side);
+        TearDown();
+        SetUp();
+        PlacePlayer(e.x, e.y);
+        player->area = 1;
+        PushWall(10, 20, 1);
+        Frames(30, 10);
+        EXPECT_EQ(pwallstate, 0);
+        EXPECT_EQ(tilemap[11][20], 5);
+        EXPECT_EQ(tilemap[12][20], 0);
+    }
+
     // Against the border and off the grid: refused, nothing written outside.
     PushWall(62, 45, 1);
     EXPECT_EQ(pwallstate, 0);
