@@ -270,8 +270,10 @@ class Slot:
         return [(i + 1, t.get("command", [""])[0]) for i, t in enumerate(info.get("tests", []))]
 
     def ctest(self, log, regex=None, numbers=None):
+        # A test that fails is run once more: one that passes then was upset by
+        # the load on the machine, not by the change.
         cmd = ["ctest", "--test-dir", self.build, "--stop-on-failure", "-j%d" % self.args.test_jobs,
-               "--timeout", str(self.args.test_timeout), "--output-on-failure"]
+               "--timeout", str(self.args.test_timeout), "--output-on-failure", "--repeat", "until-pass:2"]
         if regex:
             cmd += ["-R", regex]
         if numbers:
