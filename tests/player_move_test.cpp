@@ -249,6 +249,14 @@ TEST_F(PlayerMove, WallsStopTheBoxAndDiagonalMovesSlide)
     Frame({}, 0, -700, 10);
     EXPECT_EQ(X(), x);
     EXPECT_EQ(Y(), y - FixedMul(MAXMOVE, sintable[45]));
+
+    // North-east past the pillar's south-west corner: either part alone is
+    // free, the whole move is not; the east-west part is tried first.
+    const int32_t cx = 14 * T - PLAYERSIZE - 655, cy = 11 * T + PLAYERSIZE + 655;
+    Place(cx, cy, 45);
+    Frame({}, 0, -700, 10);
+    EXPECT_EQ(X(), cx + FixedMul(MAXMOVE, costable[45]));
+    EXPECT_EQ(Y(), cy);
 }
 
 TEST_F(PlayerMove, TheMapEdgeHoldsEvenWithoutABorderWall)

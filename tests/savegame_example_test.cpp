@@ -285,59 +285,60 @@ TEST_F(SaveGameExample, LoadsWhatEachFieldSaysAndSavesItBackByteForByte)
     ASSERT_TRUE(LoadTheGame(in, 0, 0)) << (loaderror ? loaderror : "");
     fclose(in);
 
-    // The game state: a clean checksum keeps the equipment.
-    EXPECT_EQ(gamestate.difficulty, 2);
-    EXPECT_EQ(gamestate.oldscore, 1000);
-    EXPECT_EQ(gamestate.score, 12345);
-    EXPECT_EQ(gamestate.nextextra, 40000);
-    EXPECT_EQ(gamestate.lives, 2);
-    EXPECT_EQ(gamestate.health, 77);
-    EXPECT_EQ(gamestate.ammo, 31);
-    EXPECT_EQ(gamestate.keys, 1);
-    EXPECT_EQ(gamestate.bestweapon, wp_machinegun);
-    EXPECT_EQ(gamestate.weapon, wp_machinegun);
-    EXPECT_EQ(gamestate.faceframe, 1);
-    EXPECT_EQ(gamestate.treasurecount, 1);
-    EXPECT_EQ(gamestate.killcount, 2);
-    EXPECT_EQ(gamestate.treasuretotal, 3);
-    EXPECT_EQ(gamestate.killtotal, 5);
-    EXPECT_EQ(gamestate.TimeCount, 4321);
-    EXPECT_EQ(LevelRatios[3].kill, 35);
-    EXPECT_EQ(LevelRatios[3].secret, 97);
-    EXPECT_EQ(LevelRatios[3].treasure, 9);
-    EXPECT_EQ(LevelRatios[3].time, 81);
+    // The game state: a clean checksum keeps the equipment. (Fields of the
+    // packed records are compared as values: '+'.)
+    EXPECT_EQ(+gamestate.difficulty, 2);
+    EXPECT_EQ(+gamestate.oldscore, 1000);
+    EXPECT_EQ(+gamestate.score, 12345);
+    EXPECT_EQ(+gamestate.nextextra, 40000);
+    EXPECT_EQ(+gamestate.lives, 2);
+    EXPECT_EQ(+gamestate.health, 77);
+    EXPECT_EQ(+gamestate.ammo, 31);
+    EXPECT_EQ(+gamestate.keys, 1);
+    EXPECT_EQ(+gamestate.bestweapon, wp_machinegun);
+    EXPECT_EQ(+gamestate.weapon, wp_machinegun);
+    EXPECT_EQ(+gamestate.faceframe, 1);
+    EXPECT_EQ(+gamestate.treasurecount, 1);
+    EXPECT_EQ(+gamestate.killcount, 2);
+    EXPECT_EQ(+gamestate.treasuretotal, 3);
+    EXPECT_EQ(+gamestate.killtotal, 5);
+    EXPECT_EQ(+gamestate.TimeCount, 4321);
+    EXPECT_EQ(+LevelRatios[3].kill, 35);
+    EXPECT_EQ(+LevelRatios[3].secret, 97);
+    EXPECT_EQ(+LevelRatios[3].treasure, 9);
+    EXPECT_EQ(+LevelRatios[3].time, 81);
 
     // The level.
-    EXPECT_EQ(tilemap[kWallX][kDoorY], 0x80);
-    EXPECT_EQ(tilemap[kWallX][kDoorY - 1], 0x42);
-    EXPECT_EQ(actorat[kWallX][kDoorY], 0x80u);
-    EXPECT_EQ(doorobjlist[0].phase, dr_closed);
-    EXPECT_EQ(doorobjlist[0].vertical, 1);
-    EXPECT_EQ(areabyplayer[1], 1);
-    EXPECT_EQ(areabyplayer[2], 0);
+    EXPECT_EQ(+tilemap[kWallX][kDoorY], 0x80);
+    EXPECT_EQ(+tilemap[kWallX][kDoorY - 1], 0x42);
+    EXPECT_EQ(+actorat[kWallX][kDoorY], 0x80u);
+    EXPECT_EQ(+doorobjlist[0].phase, dr_closed);
+    EXPECT_EQ(+doorobjlist[0].vertical, 1);
+    EXPECT_EQ(+areabyplayer[1], 1);
+    EXPECT_EQ(+areabyplayer[2], 0);
     EXPECT_EQ(laststatobj - statobjlist, 1);
-    EXPECT_EQ(statobjlist[0].shape, 28);
-    EXPECT_EQ(statobjlist[0].itemkind, bo_clip);
-    EXPECT_EQ(statobjlist[0].spot, &spotvis[7][7]);
+    EXPECT_EQ(+statobjlist[0].shape, 28);
+    EXPECT_EQ(+statobjlist[0].itemkind, bo_clip);
+    EXPECT_EQ(+statobjlist[0].spot, &spotvis[7][7]);
     EXPECT_EQ(lastgamemusicoffset, 1234);
 
     // The actors.
-    EXPECT_EQ(player->x, 0x58000);
-    EXPECT_EQ(player->angle, 90);
-    EXPECT_EQ(player->area, 1);
-    EXPECT_EQ(player->state, &s_player);
+    EXPECT_EQ(+player->x, 0x58000);
+    EXPECT_EQ(+player->angle, 90);
+    EXPECT_EQ(+player->area, 1);
+    EXPECT_EQ(+player->state, &s_player);
     objstruct *guard = player->next;
     ASSERT_TRUE(guard);
-    EXPECT_EQ(guard->next, nullptr);
-    EXPECT_EQ(guard->state, &s_grdchase1);
-    EXPECT_EQ(guard->actorclass, guardobj);
-    EXPECT_EQ(guard->hitpoints, 17);
-    EXPECT_EQ(guard->speed, 1536);
-    EXPECT_EQ(guard->dir, west);
-    EXPECT_EQ(guard->distleft, 0x8000);
-    EXPECT_EQ(guard->ticsleft, 7);
-    EXPECT_EQ(guard->scratch2, 3);
-    EXPECT_EQ(actorat[20][20], (uintptr_t)guard);
+    EXPECT_EQ(+guard->next, nullptr);
+    EXPECT_EQ(+guard->state, &s_grdchase1);
+    EXPECT_EQ(+guard->actorclass, guardobj);
+    EXPECT_EQ(+guard->hitpoints, 17);
+    EXPECT_EQ(+guard->speed, 1536);
+    EXPECT_EQ(+guard->dir, west);
+    EXPECT_EQ(+guard->distleft, 0x8000);
+    EXPECT_EQ(+guard->ticsleft, 7);
+    EXPECT_EQ(+guard->scratch2, 3);
+    EXPECT_EQ(+actorat[20][20], (uintptr_t)guard);
 
     // Saved again: the same bytes, name and checksum included.
     FILE *out = fopen((dir + "/again.sav").c_str(), "wb");
