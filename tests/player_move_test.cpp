@@ -466,8 +466,10 @@ TEST_F(PlayerMove, TheElevatorSwitchEndsTheLevelFacingEastOrWest)
         {224, -1, 0, true}, {225, 0, 1, false}, {315, 0, 1, false}, {316, 1, 0, true},
     };
     for (const Case &c : cases) {
+        // Facing north or south, a switch on every side: none may throw,
+        // so a look to the east or west at these angles would show.
         for (int d = 0; d < 4; d++)
-            tilemap[20 + dirs[d][0]][45 + dirs[d][1]] = 0;
+            tilemap[20 + dirs[d][0]][45 + dirs[d][1]] = c.throws ? 0 : ELEVATORTILE;
         tilemap[20 + c.dx][45 + c.dy] = ELEVATORTILE;
         playstate = ex_stillplaying;
         Place(20 * T + T / 2, 45 * T + T / 2, c.angle);
@@ -475,6 +477,9 @@ TEST_F(PlayerMove, TheElevatorSwitchEndsTheLevelFacingEastOrWest)
         Cmd_Use();
         EXPECT_EQ(tilemap[20 + c.dx][45 + c.dy], c.throws ? 22 : ELEVATORTILE) << c.angle;
         EXPECT_EQ(playstate, c.throws ? ex_completed : ex_stillplaying) << c.angle;
+        if (!c.throws)
+            for (int d = 0; d < 4; d++)
+                EXPECT_EQ(tilemap[20 + dirs[d][0]][45 + dirs[d][1]], ELEVATORTILE) << c.angle << " side " << d;
     }
 
     // A press held over from the frame before does not throw it.
