@@ -502,6 +502,12 @@ TEST_F(PlayerMove, TheVictoryTileStartsTheWalkBack)
     ASSERT_EQ(Get(gamestate.victoryflag), 1);
     EXPECT_EQ(Get(player->cellx), 50);
     const uint16_t oldplux = plux;
+    // 4096 a tic northwards, 3 degrees a tic round.
+    const int32_t y0 = Y();
+    const int a0 = player->angle;
+    Frame({}, 0, 0, 3);
+    EXPECT_EQ(Y(), y0 - 3 * 4096);
+    EXPECT_EQ(Get(player->angle), a0 + 9);
 
     // The controls are no longer read: the player turns south and backs
     // away north to 5 3/16 tiles above the tile's top edge.
