@@ -207,6 +207,10 @@ TEST_F(PlayerAttackRuns, ChainGunFiresEverySixTicsUntilTheAmmunitionRunsOut)
 {
     AttackRun r = Fire(wp_chaingun, 50, 40);
     EXPECT_EQ(r.shots, std::vector<int>({12, 18, 24, 30, 36, 42}));
+    // Held, it loops over its last two records: the two firing pictures
+    // take turns.
+    EXPECT_EQ(std::vector<int>(r.frames.begin(), r.frames.begin() + 36),
+              Frames({{1, 5}, {2, 6}, {3, 6}, {2, 6}, {3, 6}, {2, 6}, {3, 1}}));
 
     SetUp();
     r = Fire(wp_chaingun, 3, 100);

@@ -291,6 +291,8 @@ class Slot:
         return "caught", "ctest exit %d" % code
 
     def try_entry(self, entry, log):
+        # Tests written while a run goes on count for the entries after them.
+        self.sync(log)
         path = os.path.join(self.src, entry["file"])
         with open(path, encoding="utf-8") as f:
             original = f.read()
