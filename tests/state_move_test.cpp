@@ -43,14 +43,16 @@ struct StateWorld : ::testing::Test {
         return newobj;
     }
 
-    // The next US_RndT() answers 8 (low) or 220 (high).
-    static void NextRandom(bool high)
+    // The next US_RndT() answers draw: a value of the table's first round.
+    static void NextRandom(int draw)
     {
         US_InitRndT(false);
-        if (high) {
+        int before = 0;
+        while (US_RndT() != draw)
+            ASSERT_LT(++before, 256) << draw << " is not in the table";
+        US_InitRndT(false);
+        for (int i = 0; i < before; i++)
             US_RndT();
-            US_RndT();
-        }
     }
 };
 
@@ -321,7 +323,7 @@ TEST_F(StateWorld, GhostsHurtThePlayerWhenTheyBumpIntoHim)
 // An actor heading east with the player due east behind a wall.
 struct ChaseCase {
     const char *name;
-    bool high;          // the random draw > 128
+    int draw;           // the random draw; above 128 counts as high
     int open[4][2];     // tiles left free around (10,10); the rest are walls
     int32_t expect;
 };
@@ -329,12 +331,14 @@ struct ChaseCase {
 TEST_F(StateWorld, SelectChaseDirTriesDirectionsInOrder)
 {
     const ChaseCase cases[] = {
-        {"north first on a high draw", true, {{10, 9}, {9, 9}, {9, 10}, {-1, -1}}, north},
-        {"north-west first on a low draw", false, {{10, 9}, {9, 9}, {9, 10}, {-1, -1}}, northwest},
-        {"north when north-west is shut", false, {{10, 9}, {-1, -1}, {-1, -1}, {-1, -1}}, north},
-        {"turning back only at the end", true, {{9, 10}, {-1, -1}, {-1, -1}, {-1, -1}}, west},
-        {"no way out", false, {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}, nodir},
-        {"south is never searched", true, {{10, 11}, {-1, -1}, {-1, -1}, {-1, -1}}, nodir},
+        {"north first on a high draw", 220, {{10, 9}, {9, 9}, {9, 10}, {-1, -1}}, north},
+        {"north-west first on a low draw", 8, {{10, 9}, {9, 9}, {9, 10}, {-1, -1}}, northwest},
+        {"128 is a low draw", 128, {{10, 9}, {9, 9}, {9, 10}, {-1, -1}}, northwest},
+        {"129 is a high draw", 129, {{10, 9}, {9, 9}, {9, 10}, {-1, -1}}, north},
+        {"north when north-west is shut", 8, {{10, 9}, {-1, -1}, {-1, -1}, {-1, -1}}, north},
+        {"turning back only at the end", 220, {{9, 10}, {-1, -1}, {-1, -1}, {-1, -1}}, west},
+        {"no way out", 8, {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}, nodir},
+        {"south is never searched", 220, {{10, 11}, {-1, -1}, {-1, -1}, {-1, -1}}, nodir},
     };
     for (const ChaseCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,7 +354,7 @@ TEST_F(StateWorld, SelectChaseDirTriesDirectionsInOrder)
                 actorat[t[0]][t[1]] = 0;
             }
         objstruct *ob = Actor(10, 10, guardobj, east);
-        NextRandom(c.high);
+        NextRandom(c.draw);
         SelectChaseDir(ob);
         EXPECT_EQ(V(ob->dir), V(c.expect));
         if (c.expect != nodir) {
@@ -394,16 +398,16 @@ TEST_F(StateWorld, SelectDodgeDirOrder)
     // Player far east and a little south: the shorter axis (south) comes
     // first unless the draw is low, which swaps the axes back.
     struct Case {
-        bool high;
+        int draw;
         int32_t expect;
-    } cases[] = {{true, south}, {false, east}};
+    } cases[] = {{220, south}, {8, east}, {128, south}, {125, east}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.high);
+        SCOPED_TRACE(c.draw);
         Reset();
         PlacePlayer(20, 12);
         Wall(11, 11); // the diagonal is shut
         objstruct *ob = Actor(10, 10, guardobj, east);
-        NextRandom(c.high);
+        NextRandom(c.draw);
         SelectDodgeDir(ob);
         EXPECT_EQ(V(ob->dir), V(c.expect));
     }
@@ -440,17 +444,17 @@ TEST_F(StateWorld, SelectRunDirGoesAwayFromThePlayer)
     // Both away directions shut: then north, north-west and west in an order
     // set by the draw.
     struct Case {
-        bool high;
+        int draw;
         int32_t expect;
-    } cases[] = {{true, north}, {false, west}};
+    } cases[] = {{220, north}, {8, west}, {128, west}, {129, north}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.high);
+        SCOPED_TRACE(c.draw);
         Reset();
         PlacePlayer(5, 5);
         Wall(11, 10);
         Wall(10, 11);
         objstruct *runner = Actor(10, 10, guardobj, nodir);
-        NextRandom(c.high);
+        NextRandom(c.draw);
         SelectRunDir(runner);
         EXPECT_EQ(V(runner->dir), V(c.expect));
     }
