@@ -529,15 +529,17 @@ TEST_F(PlayerStatus, TheFaceChangesWhenTheRandomByteFallsBelowItsTimer)
     // The same random bytes, read ahead.
     US_InitRndT(false);
     std::vector<int> rnd;
-    for (int i = 0; i < 64; i++)
+    for (int i = 0; i < 1024; i++)
         rnd.push_back(US_RndT());
     US_InitRndT(false);
 
+    // Long enough for every draw of the frame, the highest (3, shown as 1)
+    // among them.
     tics = 3;
     size_t next = 0;
     int32_t count = 0;
-    int changes = 0;
-    for (int frame = 0; frame < 20; frame++) {
+    int changes = 0, threes = 0;
+    for (int frame = 0; frame < 400; frame++) {
         UpdateFace();
         count += 3;
         if (rnd[next++] < count) {
@@ -546,10 +548,12 @@ TEST_F(PlayerStatus, TheFaceChangesWhenTheRandomByteFallsBelowItsTimer)
             ASSERT_TRUE(Shows(17, 4, FIRSTFACEPIC + gamestate.faceframe)) << frame;
             count = 0;
             changes++;
+            threes += f == 3;
         }
         ASSERT_EQ(facecount, count) << frame;
     }
     EXPECT_GT(changes, 0);
+    EXPECT_GT(threes, 0);
 }
 
 TEST_F(PlayerStatus, InADemoTheGrinLastsThirtyEightFrames)
