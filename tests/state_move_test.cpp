@@ -441,6 +441,22 @@ TEST_F(StateWorld, SelectRunDirGoesAwayFromThePlayer)
     SelectRunDir(ob);
     EXPECT_EQ(V(ob->dir), north);
 
+    // In the player's own column or row, away is west or north.
+    const struct { int px, py; int wallx, wally; int32_t expect; } lined[] = {
+        {10, 5, 10, 11, west},   // same column, south shut
+        {5, 10, 11, 10, north},  // same row, east shut
+    };
+    for (const auto &c : lined) {
+        Reset();
+        PlacePlayer(c.px, c.py);
+        Wall(c.wallx, c.wally);
+        ob = Actor(10, 10, guardobj, nodir);
+        SelectRunDir(ob);
+        EXPECT_EQ(V(ob->dir), V(c.expect)) << c.px << "," << c.py;
+    }
+    Reset();
+    PlacePlayer(15, 11);
+
     // Both away directions shut: then north, north-west and west in an order
     // set by the draw.
     struct Case {
