@@ -141,6 +141,7 @@ TEST(GameLoopRun, ADemoStreamPlaysLevelAfterLevelUntilTheGameEnds)
         DrawGetTicks = KillingTicks;
         StartPressingBetweenLevels();
         GameLoop();
+        StopPressing();
         printf("map %d lives %d playstate %d score %d ingame %d startgame %d\n", gamestate.mapon,
                gamestate.lives, (int)playstate, (int)gamestate.score, ingame, startgame);
         exit(0);

@@ -73,6 +73,7 @@ TEST(GameLoopFlow, SecretLevelAndBackThenADeathARetryAndTheEnd)
         gamestate.mapon = kFirstMap;
         playstate = ex_completed; // not yet in the play loop
         GameLoop();
+        StopPressing();
         for (const Entry &e : entries)
             printf("[map %d score %d start %d fizzle %d lives %d]\n", e.map, (int)e.score, (int)e.oldscore, e.fizzle,
                    e.lives);
