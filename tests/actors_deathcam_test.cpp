@@ -85,8 +85,10 @@ int Check(bool ok, const char *what)
 
 int RunFirstCall(byte border, int view)
 {
-    if (!StartVideoAndGraphics())
-        return 77;
+    if (!StartVideoAndGraphics()) {
+        printf("no built-in data set (the build writes it: build the dataset target)\n");
+        return 1;
+    }
     bordercol = border;
     viewsize = view;
     objstruct *boss = SetUpKill();
@@ -140,8 +142,6 @@ int RunFirstCall(byte border, int view)
 TEST(DeathCam, FirstCallWithBigLetters)
 {
     ChildResult r = RunChild([] { exit(RunFirstCall(127, 15)); });
-    if (r.exited && r.status == 77)
-        GTEST_SKIP() << "no built-in data set";
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.out;
 }
@@ -149,8 +149,6 @@ TEST(DeathCam, FirstCallWithBigLetters)
 TEST(DeathCam, FirstCallWithTheFontOnAnotherBorderAtFullSize)
 {
     ChildResult r = RunChild([] { exit(RunFirstCall(5, 21)); });
-    if (r.exited && r.status == 77)
-        GTEST_SKIP() << "no built-in data set";
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.out;
 }

@@ -461,7 +461,7 @@ void CheckBuiltinSet(const char *set)
 {
     std::string dir = std::string(KORVATH_DATA_DIR) + "/" + set;
     if (!FileExists(dir + "/maphead." + set))
-        GTEST_SKIP() << "no built-in data set in " << dir;
+        FAIL() << "no built-in data set in " << dir << " (the build writes it: build the dataset target)";
     QuitDelay = NoPause;
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);

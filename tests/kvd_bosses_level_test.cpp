@@ -54,7 +54,7 @@ TEST(KvdBossLevels, BossesSpawnFightAndDie)
 {
     std::string dir = std::string(KORVATH_DATA_DIR) + "/kvd";
     if (!FileExists(dir + "/maphead.kvd"))
-        GTEST_SKIP() << "no built-in data set in " << dir << " (build the dataset target)";
+        FAIL() << "no built-in data set in " << dir << " (the build writes it: build the dataset target)";
     QuitDelay = [](Uint32) {};
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);

@@ -14,7 +14,7 @@ void LoadEveryMap(const char *set)
 {
     std::string dir = std::string(KORVATH_DATA_DIR) + "/" + set;
     if (!FileExists(dir + "/maphead." + set))
-        GTEST_SKIP() << "no built-in data set in " << dir << " (build the dataset target)";
+        FAIL() << "no built-in data set in " << dir << " (the build writes it: build the dataset target)";
     QuitDelay = [](Uint32) {};
     // In a child: a broken map ends through Quit, and the report names it.
     ChildResult r = RunChild([&] {

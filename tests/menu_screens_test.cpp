@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -541,15 +542,13 @@ TEST_F(MenuScreens, CustomScreenLinesStayOnTheirRows)
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.front(), 165);
 #if !QD_SECOND_GAME
-    for (const auto &p : placed) {
-        if (p.first == "Mouse") {
-            EXPECT_EQ(p.second, 48);
-        } else if (p.first == "Joystick/Gravis GamePad") {
-            EXPECT_EQ(p.second, 87);
-        } else if (p.first == "Keyboard") {
-            EXPECT_EQ(p.second, 126);
-        }
-    }
+    // Each group's heading, once, on its own line.
+    std::map<std::string, std::vector<int>> headings;
+    for (const auto &p : placed)
+        if (p.first == "Mouse" || p.first == "Joystick/Gravis GamePad" || p.first == "Keyboard")
+            headings[p.first].push_back(p.second);
+    EXPECT_EQ(headings, (std::map<std::string, std::vector<int>>{
+                            {"Mouse", {48}}, {"Joystick/Gravis GamePad", {87}}, {"Keyboard", {126}}}));
 #endif
 }
 

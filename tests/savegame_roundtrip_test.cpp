@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         if (!HaveData())
-            GTEST_SKIP() << "no built-in data set";
+            FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         QuitDelay = [](Uint32) {};
         cwd = new ScopedCwd(DataDir());
         strcpy(extension, kSet);
@@ -619,7 +619,7 @@ TEST_F(SaveGame, MovedPushWallLeavesAFloorThatCannotBePushedAgain)
             if (GetMapPlane(1, x, y) == PUSHABLETILE)
                 px = x, py = y;
     if (px < 0)
-        GTEST_SKIP() << "map 1 has no push-wall";
+        FAIL() << "map 1 of the built-in set has no push-wall";
     const word wallcode = GetMapPlane(0, px, py);
     ASSERT_TRUE(wallcode < AREATILE || wallcode > 166);
     // The block has moved away before the save.

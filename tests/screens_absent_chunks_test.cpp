@@ -120,7 +120,7 @@ class AbsentChunk : public ::testing::TestWithParam<AbsentCase> {};
 TEST_P(AbsentChunk, ScreenEndsNamingTheFileAndChunk)
 {
     if (!screen_fixture::HaveGraphics(kSet))
-        GTEST_SKIP() << "no built-in data set";
+        FAIL() << "no built-in data set (the build writes it: build the dataset target)";
     const AbsentCase &c = GetParam();
     const std::string dir = SetWithAbsentChunk(c.chunk);
     ChildResult r = RunChild([&] {
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, AbsentChunk, ::testing::ValuesIn(kCases),
 TEST(AbsentChunk, EveryScreenDrawsOnTheWholeSet)
 {
     if (!screen_fixture::HaveGraphics(kSet))
-        GTEST_SKIP() << "no built-in data set";
+        FAIL() << "no built-in data set (the build writes it: build the dataset target)";
     ChildResult r = RunChild([] {
         StartIn(screen_fixture::SetDir(kSet));
         for (const AbsentCase &c : kCases)

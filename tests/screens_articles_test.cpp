@@ -37,7 +37,7 @@ class Articles : public ::testing::Test {
     void SetUp() override
     {
         if (!screen_fixture::StartScreensOnce("hv6"))
-            GTEST_SKIP() << "no built-in data set";
+            FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         MenuGetTicks = FakeTicks;
         MenuDelay = FakeDelay;
         MenuWaitEvents = FakeWait;

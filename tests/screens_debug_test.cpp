@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         if (!screen_fixture::HaveGraphics(kSet))
-            GTEST_SKIP() << "no built-in data set";
+            FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         if (!started) {
             started = true;
             screen_fixture::StartOnSet(kSet);

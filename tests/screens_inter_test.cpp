@@ -138,7 +138,7 @@ protected:
     void SetUp() override
     {
         if (!screen_fixture::StartScreensOnce(kSet))
-            GTEST_SKIP() << "no built-in data set";
+            FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         NewViewSize(15);
         VL_GetTicks = FakeTicks;
         VL_Delay = FakeDelay;

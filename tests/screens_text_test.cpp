@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         if (!screen_fixture::HaveGraphics("hv6"))
-            GTEST_SKIP() << "no built-in data set";
+            FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         if (!started) {
             started = true;
             screen_fixture::StartOnSet("hv6");

@@ -83,7 +83,7 @@ class Waits : public ::testing::Test {
     void SetUp() override
     {
         if (!screen_fixture::StartScreensOnce(kSet))
-            GTEST_SKIP() << "no built-in data set";
+            FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         NewViewSize(15);
         VL_GetTicks = ScreenTicks;
         VL_Delay = ScreenDelay;

@@ -172,7 +172,10 @@ TEST_F(SightWorld, DoorsLetTheLineThroughOnceOpenFarEnough)
 TEST_F(SightWorld, CheckLineNeverLeavesTheGrid)
 {
     // A saved game can hold a player tile that disagrees with his position:
-    // no division by an empty span, no reads outside the map.
+    // no division by an empty span, no reads outside the map. Every tile of
+    // the map is floor and everything past its edge reads as wall: the first
+    // line stays on the grid and is clear, the second runs far steeper than
+    // the tiles say and is stopped at the edge.
     objstruct *guard = Enemy(0, 0, guardobj, east);
     player->x = guard->x;
     player->y = guard->y;
@@ -180,13 +183,12 @@ TEST_F(SightWorld, CheckLineNeverLeavesTheGrid)
     pluy = (uint16_t)(guard->y >> 8);
     player->cellx = 5;
     player->celly = 7;
-    CheckLine(guard);
+    EXPECT_TRUE(CheckLine(guard));
     player->cellx = 63;
     player->celly = 63;
     plux = 0;
     pluy = 16383;
-    CheckLine(guard);
-    SUCCEED();
+    EXPECT_FALSE(CheckLine(guard));
 }
 
 TEST_F(SightWorld, SightPlayerCountsDownTheReaction)

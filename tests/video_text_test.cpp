@@ -54,9 +54,15 @@ void LoadTestFont()
     fontnumber = 0;
 }
 
+// The test font is the program's cached font 0 only while a font test runs: a
+// later test finds the chunk as the file left it.
+struct VideoFont : ::testing::Test {
+    void TearDown() override { UNCACHEGRCHUNK(STARTFONT); }
+};
+
 } // namespace
 
-TEST(VideoFont, MeasuresTheSumOfTheWidths)
+TEST_F(VideoFont, MeasuresTheSumOfTheWidths)
 {
     LoadTestFont();
     word w = 99, h = 99;
@@ -73,7 +79,7 @@ TEST(VideoFont, MeasuresTheSumOfTheWidths)
     EXPECT_EQ(w, (word)(600 * 127));
 }
 
-TEST(VideoFont, DrawsInkOnlyAndAdvancesPx)
+TEST_F(VideoFont, DrawsInkOnlyAndAdvancesPx)
 {
     LoadTestFont();
     for (unsigned s : {1u, 2u, 3u}) {
@@ -106,7 +112,7 @@ TEST(VideoFont, DrawsInkOnlyAndAdvancesPx)
     }
 }
 
-TEST(VideoFont, TextPastTheEdgesIsClipped)
+TEST_F(VideoFont, TextPastTheEdgesIsClipped)
 {
     LoadTestFont();
     for (unsigned s : {1u, 2u}) {
