@@ -203,16 +203,7 @@ void Init()
     if (!verbose && !freopen("/dev/null", "w", stdout))
         exit(1);
 
-    CheckForEpisodes();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0) {
-        fprintf(stderr, "SDL: %s\n", SDL_GetError());
-        exit(1);
-    }
-    GP2X_MemoryInit();
-    SignonScreen();
-#if !QD_SECOND_GAME
-    VH_Startup();
-#endif
+    StartupQd(SU_EPISODES | SU_SDL | SU_SIGNON, NULL);
     SaveSettings(defaults);
     StartEngine();
     __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
@@ -254,23 +245,11 @@ static SDSMode defaultdigi;
 
 static void StartEngine()
 {
-    IN_Startup();
-    PM_Startup();
-    SD_Startup();
+    StartupQd(SU_INPUT | SU_PAGES | SU_SOUND, NULL);
     // The mixer's own thread would run the music hook at times of its
     // choosing; targets run it themselves.
     SDL_PauseAudio(1);
-    CA_Startup();
-    US_Startup();
-    InitDigiMap();
-    ReadConfig();
-    CA_CacheGrChunk(STARTFONT);
-    CA_CacheGrChunk(STATUSBARPIC);
-    LoadLatchMem();
-    BuildTables();
-    SetupWalls();
-    NewViewSize(viewsize);
-    InitRedShifts();
+    StartupQd(SU_CACHE | SU_USER | SU_DIGIMAP | SU_CONFIG | SU_GRAPHICS | SU_VIEW, NULL);
     defaultsound = SoundMode;
     defaultmusic = MusicMode;
     defaultdigi = DigiMode;

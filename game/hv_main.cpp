@@ -871,55 +871,117 @@ static void CheckStartLevelMap(void)
 }
 #endif
 
-int QdMain(int argc, char **argv)
+static void ChooseDataSet(void)
+{
+    CheckForEpisodes();
+#if !QD_SECOND_GAME
+    CheckStartLevelEpisode();
+#endif
+}
+
+static void StartSDLAndJoystick(void)
+{
+    StartSDL();
+    CheckJoystickIndex();
+}
+
+static void StartSignon(void)
 {
 #if QD_SECOND_GAME
-    GP2X_MemoryInit();
-    CheckForEpisodes();
-    StartSDL();
-    CheckJoystickIndex();
     IN_ProcessEvents();
-    SignonScreen();
 #else
-    CheckParameters(argc, argv);
-    CheckForEpisodes();
-    CheckStartLevelEpisode();
-    StartSDL();
-    CheckJoystickIndex();
     GP2X_MemoryInit();
+#endif
     SignonScreen();
+#if !QD_SECOND_GAME
     VH_Startup();
 #endif
-    IN_Startup();
-    PM_Startup();
-    SD_Startup();
+}
+
+static void StartCache(void)
+{
     CA_Startup();
 #if !QD_SECOND_GAME
     CheckStartLevelMap();
 #endif
-    US_Startup();
-    InitDigiMap();
-    ReadConfig();
-    SetupSaveGames();
+}
+
+static void CacheStartGraphics(void)
+{
+    CA_CacheGrChunk(STARTFONT);
+    CA_CacheGrChunk(STATUSBARPIC);
+    LoadLatchMem();
+}
+
+static void StartView(void)
+{
+    BuildTables();
+    SetupWalls();
+    NewViewSize(viewsize);
+    InitRedShifts();
+}
+
+// The start-up in its order; the step without a routine is where the
+// caller's intro runs.
+static const struct {
+    unsigned part;
+    void (*start)(void);
+} startsteps[] = {
 #if QD_SECOND_GAME
-    const bool jukeboxran = false;
+    {SU_SIGNON, GP2X_MemoryInit},
+#endif
+    {SU_EPISODES, ChooseDataSet},
+    {SU_SDL, StartSDLAndJoystick},
+    {SU_SIGNON, StartSignon},
+    {SU_INPUT, IN_Startup},
+    {SU_PAGES, PM_Startup},
+    {SU_SOUND, SD_Startup},
+    {SU_CACHE, StartCache},
+    {SU_USER, US_Startup},
+    {SU_DIGIMAP, InitDigiMap},
+    {SU_CONFIG, ReadConfig},
+    {SU_SAVES, SetupSaveGames},
+    {0, NULL},
+    {SU_GRAPHICS, CacheStartGraphics},
+    {SU_VIEW, StartView},
+};
+
+void StartupQd(unsigned parts, void (*intro)(void))
+{
+    for (const auto &step : startsteps) {
+        if (!step.start) {
+            if (intro)
+                intro();
+        } else if (parts & step.part) {
+            step.start();
+        }
+    }
+}
+
+// Whether the jukebox took the sign-on's place.
+static bool jukeboxran;
+
+static void IntroOrJukebox(void)
+{
+#if QD_SECOND_GAME
     IntroScreen();
 #else
     // The key state is only known once the waiting events are read.
     IN_ProcessEvents();
-    const bool jukeboxran = Keyboard[JUKEBOXKEY] != 0;
+    jukeboxran = Keyboard[JUKEBOXKEY] != 0;
     if (jukeboxran)
         DoJukebox();
     else
         IntroScreen();
 #endif
-    CA_CacheGrChunk(STARTFONT);
-    CA_CacheGrChunk(STATUSBARPIC);
-    LoadLatchMem();
-    BuildTables();
-    SetupWalls();
-    NewViewSize(viewsize);
-    InitRedShifts();
+}
+
+int QdMain(int argc, char **argv)
+{
+#if !QD_SECOND_GAME
+    CheckParameters(argc, argv);
+#endif
+    StartupQd(SU_ALL, IntroOrJukebox);
     if (!jukeboxran)
         FinishSignon();
 

@@ -44,6 +44,30 @@ void IntroScreen(void);
 void FinishSignon(void);
 int QdMain(int argc, char **argv);
 
+// The parts of the start-up a program asks StartupQd for. The game asks for
+// all of them; a tool or a test asks for what it uses and sets up the rest
+// itself, and still gets them in the game's order. A program that needs
+// something done between two parts starts them in two calls.
+enum : unsigned {
+    SU_EPISODES = 1u << 0,  // the data set chosen by the files present
+    SU_SDL = 1u << 1,       // SDL's video, audio and joystick; the joystick index checked
+    SU_SIGNON = 1u << 2,    // the handheld's memory and the sign-on screen
+    SU_INPUT = 1u << 3,
+    SU_PAGES = 1u << 4,
+    SU_SOUND = 1u << 5,
+    SU_CACHE = 1u << 6,     // the map, audio and graphics files
+    SU_USER = 1u << 7,
+    SU_DIGIMAP = 1u << 8,
+    SU_CONFIG = 1u << 9,
+    SU_SAVES = 1u << 10,    // the saved games' names
+    SU_GRAPHICS = 1u << 11, // the first font, the status bar and the latched pictures
+    SU_VIEW = 1u << 12,     // the view's tables at viewsize, the palette shifts
+    SU_ALL = (1u << 13) - 1
+};
+// intro, when given, runs where the sign-on's bars (or the jukebox) come:
+// after the saved games' names, before the graphics.
+void StartupQd(unsigned parts, void (*intro)(void));
+
 // Quit's pauses go through this so tests can observe them without waiting.
 extern void (*QuitDelay)(Uint32 ms);
 // A harness that runs many inputs in one process points this at its own

@@ -191,10 +191,7 @@ protected:
             screenHeight = 200;
             fullscreen = false;
             VL_SetVGAPlaneMode();
-            CA_Startup();
-            US_Startup();
-            LoadLatchMem();
-            CA_CacheGrChunk(STARTFONT);
+            StartupQd(SU_CACHE | SU_USER | SU_GRAPHICS, NULL);
             ClearSplitVWB();   // the window the play screen leaves
             bool stop = false;
             SDL_Thread *t = SDL_CreateThread(AckPusher, &stop);

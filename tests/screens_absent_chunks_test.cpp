@@ -56,15 +56,7 @@ std::string SetWithAbsentChunk(int chunk)
 // only the absent one can be refused.
 void StartIn(const std::string &dir)
 {
-    QuitDelay = [](Uint32) {};
-    screen_fixture::OpenScreen(320, 200);
-    ScopedCwd cwd(dir);
-    strcpy(extension, kSet);
-    strcpy(graphext, kSet);
-    strcpy(audioext, kSet);
-    IN_Startup();
-    CA_Startup();
-    US_Startup();
+    screen_fixture::StartInFolder(dir, kSet);
     for (int c = 0; c < NUMCHUNKS; c++)
         CA_CacheGrChunk(c);
 }

@@ -37,13 +37,10 @@ class Debug : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!screen_fixture::HaveGraphics(kSet))
+        if (!screen_fixture::StartScreensOnce(kSet))
             FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         if (!started) {
             started = true;
-            screen_fixture::StartOnSet(kSet);
-            LoadLatchMem();
-            CA_CacheGrChunk(STARTFONT);
             NewViewSize(15);
             memset(&gamestate, 0, sizeof(gamestate));
             gamestate.difficulty = 1;

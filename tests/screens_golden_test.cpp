@@ -104,22 +104,17 @@ class Screen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!screen_fixture::HaveGraphics(kSet))
+        if (!screen_fixture::StartScreensOnce(kSet))
             FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         if (!started) {
             started = true;
-            screen_fixture::StartOnSet(kSet);
-            LoadLatchMem();
-            CA_CacheGrChunk(STARTFONT);
-            CA_CacheGrChunk(STARTFONT + 1);
             CA_CacheGrChunk(STATUSBARPIC);
             {
                 ScopedCwd cwd(screen_fixture::SetDir(kSet));
-                PM_Startup();
+                StartupQd(SU_PAGES, NULL);
             }
-            BuildTables();
-            SetupWalls();
-            NewViewSize(15);
+            viewsize = 15;
+            StartupQd(SU_VIEW, NULL);
         }
         VL_GetTicks = FakeTicks;
         VL_Delay = FakeDelay;

@@ -147,20 +147,13 @@ inline void StartPanel(const std::string &name, bool withSound)
     screenBits = 8;
     VL_SetVGAPlaneMode();
     VL_Delay = [](Uint32) {};
-    CheckForEpisodes();
-    IN_Startup();
-    if (withSound) {
-        PM_Startup();
-        SD_Startup();
-    } else {
+    if (!withSound) {
         SoundMode = fx_Off;
         DigiMode = digi_Off;
         MusicMode = music_Off;
     }
-    CA_Startup();
-    US_Startup();
-    if (withSound)
-        InitDigiMap();
+    StartupQd(SU_EPISODES | SU_INPUT | (withSound ? SU_PAGES | SU_SOUND | SU_DIGIMAP : 0) | SU_CACHE | SU_USER,
+              NULL);
     CA_CacheGrChunk(STARTFONT);
     CA_CacheGrChunk(STARTFONT + 1);
     MenuGetTicks = FakeTicks;

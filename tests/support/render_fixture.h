@@ -184,7 +184,7 @@ inline void LoadPageFile(const Bytes &file)
     ScopedCwd cwd(dir);
     if (PMPages)
         PM_Shutdown();
-    PM_Startup();
+    StartupQd(SU_PAGES, NULL);
 }
 
 // A suite's standard page file (eight sprites) and a 320 x 240 window;
@@ -210,9 +210,8 @@ inline void SetupView(unsigned width, unsigned height, int size)
     free(wallheight);
     pixelangle = (int16_t *)calloc(width, sizeof(int16_t));
     wallheight = (int32_t *)calloc(width, sizeof(int32_t));
-    BuildTables();
-    SetupWalls();
-    NewViewSize(size);
+    viewsize = size;
+    StartupQd(SU_VIEW, NULL);
 }
 
 inline void ClearLevel(double x, double y, int angle)

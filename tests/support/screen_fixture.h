@@ -38,20 +38,22 @@ inline bool OpenScreen(unsigned width, unsigned height, int bits = 8)
 // The set has its graphics (the data-set builder may not have run).
 inline bool HaveGraphics(const char *set) { return FileExists(SetDir(set) + "/vgahead." + set); }
 
-// A 320 x 200 window at 8 bits, input, the caches on the set's files and the
-// user manager; Quit no longer waits before it ends the program.
-inline void StartOnSet(const char *set)
+// A 320 x 200 window at 8 bits, input, the caches on the files of extension
+// ext in dir and the user manager; Quit no longer waits before it ends the
+// program.
+inline void StartInFolder(const std::string &dir, const char *ext)
 {
     QuitDelay = [](Uint32) {};
     OpenScreen(320, 200);
-    ScopedCwd cwd(SetDir(set));
-    strcpy(extension, set);
-    strcpy(graphext, set);
-    strcpy(audioext, set);
-    IN_Startup();
-    CA_Startup();
-    US_Startup();
+    ScopedCwd cwd(dir);
+    strcpy(extension, ext);
+    strcpy(graphext, ext);
+    strcpy(audioext, ext);
+    StartupQd(SU_INPUT | SU_CACHE | SU_USER, NULL);
 }
+
+// StartInFolder on a built-in set.
+inline void StartOnSet(const char *set) { StartInFolder(SetDir(set), set); }
 
 // StartOnSet once per program, with the latches and both fonts cached;
 // false when the build wrote no such data set (the caller skips).

@@ -405,31 +405,10 @@ inline void Start(const char *dir)
 #endif
     fullscreen = false;
 
-    CheckForEpisodes();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0) {
-        fprintf(stderr, "trace: SDL: %s\n", SDL_GetError());
-        exit(1);
-    }
-    atexit(SDL_Quit);
-    GP2X_MemoryInit();
-    SignonScreen();
-#if !QD_SECOND_GAME
-    VH_Startup();
-#endif
-    IN_Startup();
-    PM_Startup();
-    SD_Startup();
-    CA_Startup();
-    US_Startup();
-    InitDigiMap();
+    // The game's start-up without the configuration file or the saved
+    // games, which would make a trace depend on what the folder holds.
     viewsize = 19;
-    CA_CacheGrChunk(STARTFONT);
-    CA_CacheGrChunk(STATUSBARPIC);
-    LoadLatchMem();
-    BuildTables();
-    SetupWalls();
-    NewViewSize(viewsize);
-    InitRedShifts();
+    StartupQd(SU_ALL & ~(SU_CONFIG | SU_SAVES), NULL);
     US_InitRndT(false);
     RndIndex();
 }

@@ -65,7 +65,8 @@ inline void OpenDataSet(const char *dir)
     snprintf(extension, sizeof extension, "%s", ext);
     snprintf(graphext, sizeof graphext, "%s", ext);
     snprintf(audioext, sizeof audioext, "%s", ext);
-    PM_Startup();
+    // Only the maps and sounds: a view draws no pictures.
+    StartupQd(SU_PAGES, NULL);
     CAL_SetupMapFile();
     CAL_SetupAudioFile();
     mapon = -1;
@@ -82,9 +83,8 @@ inline SDL_Surface *Render(const Shot &shot)
     free(wallheight);
     pixelangle = (int16_t *)calloc(shot.width, sizeof(int16_t));
     wallheight = (int32_t *)calloc(shot.width, sizeof(int32_t));
-    BuildTables();
-    SetupWalls();
-    NewViewSize(shot.viewsize);
+    viewsize = shot.viewsize;
+    StartupQd(SU_VIEW, NULL);
 
     memset(&gamestate, 0, sizeof(gamestate));
     gamestate.difficulty = 3;
