@@ -658,6 +658,30 @@ HV_STATE_TABLE(HV_STATE_NAME, )
 extern statestruct s_deathcam;
 #endif
 
+#if QD_SECOND_GAME
+// The second game's bosses, their projectiles and the respawning ghost
+// (second-game/kv_act.cpp): the level set-up spawns them and their records
+// above run their routines.
+void SpawnRevenant(int tilex, int tiley);
+void SpawnFinalBoss(int tilex, int tiley);
+void SpawnGunnerBoss(int tilex, int tiley);
+void SpawnBruteBoss(int tilex, int tiley);
+void SpawnRocketBoss(int tilex, int tiley);
+void SpawnTwinRocketBoss(int tilex, int tiley);
+
+// Think routine of the launcher bosses' chase records.
+void T_LauncherChase(objstruct *ob);
+
+// Actions.
+void T_CloseShoot(objstruct *ob);
+void T_FireMissile(objstruct *ob);
+void A_VolleyStart(objstruct *ob);
+void A_VolleyNext(objstruct *ob);
+void A_TiredSound(objstruct *ob);
+void A_FinalVictory(objstruct *ob);
+void A_RevenantReturn(objstruct *ob);
+#endif
+
 // A record's place in the table, or -1 when it is not one of the table's.
 int StatePosition(const statestruct *state);
 // Table records by name, for messages and tests ("s_grdstand").

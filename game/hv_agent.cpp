@@ -747,6 +747,9 @@ void GiveWeapon(int weapon)
     DrawWeapon();
 }
 
+int32_t ChosenWeapon(void) { return gamestate.chosenweapon; }
+int32_t BestWeapon(void) { return gamestate.bestweapon; }
+
 void GiveExtraMan(void)
 {
     if (gamestate.lives < 9)

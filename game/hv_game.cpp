@@ -15,7 +15,6 @@
 #include "qd_vh.h"
 #include "qd_vl.h"
 #if QD_SECOND_GAME
-#include "kv_act.h"
 #endif
 
 #include <math.h>

@@ -27,16 +27,7 @@ bool param_debugmode = false;
 int32_t param_difficulty = 1;
 int32_t param_velklevel = -1;
 bool param_nowait = false;
-int32_t param_joystickindex = 0;
-int32_t param_joystickhat = -1;
-int32_t param_samplerate = DEFAULT_SAMPLERATE;
-int32_t param_audiobuffer = 128;
-bool param_ignorenumchunks = false;
 
-bool fullscreen = true;
-uint32_t screenWidth = 320, screenHeight = 240;
-int32_t screenBits = 8;
-bool usedoublebuffering = true;
 int32_t extravbls = 0;
 
 char configname[13] = "config.";

@@ -12,24 +12,15 @@ extern bool param_debugmode;
 extern int32_t param_difficulty;
 extern int32_t param_velklevel;
 extern bool param_nowait;
-extern int32_t param_joystickindex;
-extern int32_t param_joystickhat;
-extern int32_t param_samplerate;
-extern int32_t param_audiobuffer;
-extern bool param_ignorenumchunks;
-// Video settings the command line writes for the video manager.
-extern bool fullscreen;
-extern uint32_t screenWidth, screenHeight;
-extern int32_t screenBits;
-extern bool usedoublebuffering;
+// The command line also writes the managers' settings: the video mode
+// (qd_vl), the joystick (qd_in), the mixer's rate and buffer (qd_sd) and the
+// graphics header's check (qd_ca).
 extern int32_t extravbls;
 
 // Data set chosen by CheckForEpisodes (the extension strings live in qd_ca).
 extern char configname[13], SaveName[13], demoname[13];
 extern int32_t EpisodeSelect[6];
 
-// Built-in default sample rate, also printed by the usage text.
-constexpr int32_t DEFAULT_SAMPLERATE = 11025;
 constexpr int32_t MAXSTARTLEVEL = 59;
 
 void CheckParameters(int argc, char **argv);

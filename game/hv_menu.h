@@ -73,10 +73,9 @@ extern int SoundStatus;
 
 // The menus' clock, sleep and event wait; tests drive the panel through them.
 extern Uint32 (*MenuGetTicks)(void);
-extern void (*MenuDelay)(Uint32 ms);
 extern void (*MenuWaitEvents)(void);
-// Tics of 1/70 s from MenuGetTicks.
-uint32_t MenuTimeCount(void);
+// MenuDelay and MenuTimeCount (tics of 1/70 s from MenuGetTicks) are
+// declared with the managers' call-backs: line input uses them too.
 
 /*
 =============================================================================
@@ -98,7 +97,6 @@ void DrawGun(CP_iteminfo *item_i, CP_itemtype *items, int x, int *y, int which, 
              CP_routine routine);
 void EraseGun(CP_iteminfo *item_i, CP_itemtype *items, int x, int y, int which);
 void DrawHalfStep(int x, int y);
-void ReadAnyControl(CursorInfo *ci);
 void TicDelay(int count);
 void WaitKeyUp(void);
 void CheckPause(void);

@@ -226,10 +226,17 @@ static void CleanUp(void)
     printf("Core shutdown\n");
 }
 
+// The handheld's second core runs the synthesis from its own program; the
+// stand-in for it here runs ours.
+static const Plat940Synth synth940 = {opl::YM3812Init,  opl::YM3812Shutdown,  opl::YM3812ResetChip,
+                                      opl::YM3812Write, opl::YM3812Read,      opl::YM3812TimerOver,
+                                      opl::YM3812UpdateOne};
+
 static bool InitSharedMemory(void)
 {
     if (g_hMemory != -1)
         return true;
+    PLAT_940SetSynth(&synth940);
     printf("Once?\n");
     g_hMemory = PLAT_OpenPhysMem();
     if (g_hMemory == -1) {

@@ -4,57 +4,13 @@
 #define FMOPL_H
 
 #include "qd_types.h"
+#include "plat_940.h"
 
 #if !QD_SECOND_GAME
 
 typedef void (*OPL_TIMERHANDLER)(int param, double period);
 typedef void (*OPL_IRQHANDLER)(int param, int irq);
 typedef void (*OPL_UPDATEHANDLER)(int param, int min_interval_us);
-
-// Physical addresses and sizes of the two windows.
-constexpr uint32_t OPL940_REGS_PHYS = 0xC0000000;
-constexpr uint32_t OPL940_REGS_SIZE = 0x10000;
-constexpr uint32_t OPL940_SHARED_PHYS = 0x3000000;
-constexpr uint32_t OPL940_SHARED_SIZE = 0xF80000;
-constexpr uint32_t OPL940_SHARED_ZEROED = 0x400000;
-
-// Shared window layout.
-constexpr uint32_t OPL940_DATA = 0x14C000;          // chip count, then the chip records
-constexpr uint32_t OPL940_DATA_SIZE = 0x1004;
-constexpr uint32_t OPL940_CHIP_SLOT = 2048;
-constexpr uint32_t OPL940_BUFF = 0x200000;
-constexpr uint32_t OPL940_BUFF_SIZE = 0x1C418;
-constexpr uint32_t OPL940_SUBMITTED = OPL940_BUFF + 0;
-constexpr uint32_t OPL940_EXECUTED = OPL940_BUFF + 4;
-constexpr uint32_t OPL940_MESSAGES = OPL940_BUFF + 8;
-constexpr uint32_t OPL940_WRITEPOS = OPL940_BUFF + 0x10008;  // + 4 j
-constexpr uint32_t OPL940_READPOS = OPL940_BUFF + 0x10010;   // + 4 j
-constexpr uint32_t OPL940_RING = OPL940_BUFF + 0x10018;      // + 512 j
-constexpr uint32_t OPL940_TL_TAB = OPL940_BUFF + 0x10418;
-constexpr uint32_t OPL940_SIN_TAB = OPL940_BUFF + 0x16418;
-constexpr uint32_t OPL940_FN_TAB = OPL940_BUFF + 0x1A418;    // + 4096 j
-constexpr int OPL940_NUM_MESSAGES = 4096;
-constexpr int OPL940_RING_SAMPLES = 256;
-constexpr int OPL940_MAX_CHIPS = 2;
-
-// Control registers of the second core (16-bit, offsets in the register window).
-constexpr uint32_t OPL940_REG_PAUSE = 0x904;   // bit 0 set: runs
-constexpr uint32_t OPL940_REG_RESET = 0x3B48;  // 0x83 held, 0x03 released
-
-enum {
-    OPLMSG_INIT = 0,
-    OPLMSG_READ = 1,
-    OPLMSG_WRITE = 2,
-    OPLMSG_RENDER = 3,
-    OPLMSG_TIMEROVER = 4,
-    OPLMSG_RESET = 5,
-    OPLMSG_SHUTDOWN = 6,
-};
-
-struct OPL940Message {
-    int32_t type, chip, a, b;
-};
-static_assert(sizeof(OPL940Message) == 16, "OPL940Message size");
 
 // Host-side shadow of a chip's timers and status.
 struct fm_opl_lite {

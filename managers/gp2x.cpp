@@ -2,8 +2,6 @@
 
 #include <stdio.h>
 
-#include "hv_def.h"
-#include "hv_draw.h"
 #include "fmopl.h"
 #include "platform.h"
 #include "qd_in.h"
@@ -157,10 +155,10 @@ void GP2X_ButtonDown(int button)
     if (intButtonY) {
         SetKeyboard(SDLK_y, true);
         // The key of the next weapon, wrapping to the knife after the best one.
-        if (gamestate.chosenweapon == gamestate.bestweapon)
+        if (ChosenWeapon() == BestWeapon())
             SetKeyboard(SDLK_1, true);
         else
-            SetKeyboard(SDLK_2 + gamestate.chosenweapon, true);
+            SetKeyboard(SDLK_2 + ChosenWeapon(), true);
     }
     if (intButtonA)
         SetKeyboard(SDLK_SPACE, true);

@@ -1,6 +1,5 @@
 #include "qd_ca.h"
 
-#include "hv_main.h"
 #include "qd_sd.h"
 #include "qd_vl.h"
 
@@ -14,6 +13,7 @@ char extension[5];
 char graphext[5];
 char audioext[5];
 int32_t numEpisodesMissing = 0;
+bool param_ignorenumchunks = false;
 
 /*
 =============================================================================

@@ -10,6 +10,8 @@ extern char extension[5];
 extern char graphext[5];
 extern char audioext[5];
 extern int32_t numEpisodesMissing;
+// From the command line: a graphics header of any size is taken as it is.
+extern bool param_ignorenumchunks;
 
 void CA_Shutdown(void);
 

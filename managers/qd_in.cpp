@@ -1,7 +1,7 @@
 #include "qd_in.h"
 
 #include "gp2x.h"
-#include "hv_main.h"
+#include "qd_vl.h"
 
 volatile uint8_t Keyboard[NUMKEYS];
 volatile ScanCode LastScan;
@@ -14,6 +14,8 @@ int JoyNumButtons;
 int JoyNumHats;
 boolean btnstate[18];
 boolean IN_Started;
+int32_t param_joystickindex = 0;
+int32_t param_joystickhat = -1;
 IN_FakeDevices *IN_Fake;
 
 // Indexed by key symbol, letters folded to upper case first.

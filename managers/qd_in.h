@@ -33,6 +33,10 @@ extern int JoyNumButtons;
 extern int JoyNumHats;
 extern boolean btnstate[18];
 extern boolean IN_Started;
+// From the command line: the joystick to open (-1 none) and the hat that
+// moves (-1 none).
+extern int32_t param_joystickindex;
+extern int32_t param_joystickhat;
 
 void IN_Startup(void);
 void IN_Shutdown(void);

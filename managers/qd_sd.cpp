@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "hv_main.h"
 #include "qd_pm.h"
 
 #if QD_SECOND_GAME
@@ -16,6 +15,8 @@ const SDChip SD_DefaultChip = {YM3812Init, YM3812Write, YM3812UpdateOne};
 SDChip SD_Chip = SD_DefaultChip;
 void (*SD_PlayWatch)(soundnames sound, int leftpos, int rightpos) = NULL;
 
+int32_t param_samplerate = DEFAULT_SAMPLERATE;
+int32_t param_audiobuffer = 128;
 bool SD_Started = false;
 bool AdLibPresent = false, SoundBlasterPresent = false;
 SDMode SoundMode = fx_Off;

@@ -37,6 +37,12 @@ extern const SDChip SD_DefaultChip;
 // whatever the modes; null in play.
 extern void (*SD_PlayWatch)(soundnames sound, int leftpos, int rightpos);
 
+// The mixer's rate in Hz and its buffer in frames, from the command line;
+// the built-in rate is also printed by the usage text.
+constexpr int32_t DEFAULT_SAMPLERATE = 11025;
+extern int32_t param_samplerate;
+extern int32_t param_audiobuffer;
+
 extern bool SD_Started;
 extern bool AdLibPresent, SoundBlasterPresent;
 extern SDMode SoundMode;

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "qd_game.h"
+
 #ifndef QD_SECOND_GAME
 #error "QD_SECOND_GAME must be defined to 0 (first game) or 1 (second-game demo)"
 #endif
@@ -23,18 +25,6 @@ typedef uint8_t boolean;
 #else
 #define QD_RECORD_ALIGN
 #endif
-
-// The single exit path (hv_main). A null format is a clean exit.
-[[noreturn]] void Quit(const char *format, ...)
-#ifdef __GNUC__
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-
-// The module name of a source path ("managers/qd_pm.cpp" -> "qd_pm"), for
-// the out-of-memory report.
-const char *QD_ModuleName(const char *path, char *buf, size_t bufsize);
-[[noreturn]] void QD_OutOfMemory(const char *path, int line);
 
 #define CHECKMALLOCRESULT(p)                                                   \
     do {                                                                       \

@@ -6,8 +6,8 @@
 
 #include <SDL.h>
 
+#include "qd_in.h"
 #include "qd_vh.h"
-#include "hv_menu.h"
 
 boolean US_Started;
 word WindowX, WindowY, WindowW, WindowH;

@@ -12,6 +12,11 @@ SDL_Color curpal[256];
 SDL_Color palette1[256], palette2[256];
 boolean screenfaded = 0;
 
+bool fullscreen = true;
+uint32_t screenWidth = 320, screenHeight = 240;
+int32_t screenBits = 8;
+bool usedoublebuffering = true;
+
 int16_t *pixelangle = NULL;
 int32_t *wallheight = NULL;
 

@@ -4,8 +4,14 @@
 #define QD_VL_H
 
 #include "qd_types.h"
-#include "hv_main.h" // fullscreen, screenWidth, screenHeight, screenBits, usedoublebuffering
 #include <SDL.h>
+
+// The video mode VL_SetVGAPlaneMode sets, from the command line (or a
+// program's own choice) before it runs.
+extern bool fullscreen;
+extern uint32_t screenWidth, screenHeight;
+extern int32_t screenBits;
+extern bool usedoublebuffering;
 
 // The display and the buffer everything is drawn into (curSurface is always
 // screenBuffer). Set once by VL_SetVGAPlaneMode, fixed for the whole run.

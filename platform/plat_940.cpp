@@ -12,9 +12,6 @@
 
 #if !QD_SECOND_GAME
 
-#include "fmopl.h"
-#include "fmopl_synth.h"
-
 Plat940Record plat940Record;
 
 void PLAT_940Reset(void)
@@ -128,6 +125,14 @@ FILE *PLAT_Open940Program(const char *name)
 */
 
 static pid_t corePid = 0;
+static const Plat940Synth *synth;
+
+void PLAT_940SetSynth(const Plat940Synth *s)
+{
+    __atomic_store_n(&synth, s, __ATOMIC_RELEASE);
+    PLAT_940Notify();
+}
+
 static int latch[OPL940_MAX_CHIPS];
 
 // Rung by the main core after each of its writes; the core thread sleeps on
@@ -188,7 +193,7 @@ static bool CoreReleased(void)
 // A request larger than the room in the ring is finished as the main core
 // reads: an unread sample is never overwritten. A core held in the middle
 // of a request gives up the rest of it.
-static void Render(uint8_t *shared, int chip, int frames)
+static void Render(const Plat940Synth *core, uint8_t *shared, int chip, int frames)
 {
     uint8_t *buff = shared + OPL940_BUFF;
     int32_t *writepos = (int32_t *)(buff + 0x10008 + 4 * chip);
@@ -197,7 +202,7 @@ static void Render(uint8_t *shared, int chip, int frames)
     int16_t tmp[2 * 64];
     while (frames > 0) {
         int m = frames < 64 ? frames : 64;
-        opl::YM3812UpdateOne(chip, tmp, m);
+        core->update(chip, tmp, m);
         for (int i = 0; i < m; i++) {
             int32_t wp = LoadAcquire(writepos) & (OPL940_RING_SAMPLES - 1);
             int32_t next = (wp + 1) & (OPL940_RING_SAMPLES - 1);
@@ -217,17 +222,17 @@ static void Render(uint8_t *shared, int chip, int frames)
     }
 }
 
-static void Execute(uint8_t *shared, const OPL940Message &msg)
+static void Execute(const Plat940Synth *core, uint8_t *shared, const OPL940Message &msg)
 {
     const bool chipok = msg.chip >= 0 && msg.chip < OPL940_MAX_CHIPS;
     switch (msg.type) {
     case OPLMSG_INIT:
-        opl::YM3812Shutdown();
-        opl::YM3812Init(msg.chip, msg.a, msg.b);
+        core->shutdown();
+        core->init(msg.chip, msg.a, msg.b);
         break;
     case OPLMSG_READ:
         if (chipok)
-            opl::YM3812Read(msg.chip, msg.a);
+            core->read(msg.chip, msg.a);
         break;
     case OPLMSG_WRITE:
         if (!chipok)
@@ -235,22 +240,22 @@ static void Execute(uint8_t *shared, const OPL940Message &msg)
         if (msg.a == 0)
             latch[msg.chip] = msg.b;
         else
-            opl::YM3812Write(msg.chip, latch[msg.chip], msg.b);
+            core->write(msg.chip, latch[msg.chip], msg.b);
         break;
     case OPLMSG_RENDER:
         if (chipok)
-            Render(shared, msg.chip, msg.a);
+            Render(core, shared, msg.chip, msg.a);
         break;
     case OPLMSG_TIMEROVER:
         if (chipok)
-            opl::YM3812TimerOver(msg.chip, msg.a);
+            core->timerover(msg.chip, msg.a);
         break;
     case OPLMSG_RESET:
         if (chipok)
-            opl::YM3812ResetChip(msg.chip);
+            core->reset(msg.chip);
         break;
     case OPLMSG_SHUTDOWN:
-        opl::YM3812Shutdown();
+        core->shutdown();
         break;
     }
 }
@@ -271,7 +276,8 @@ static void *CoreThread(void *)
             else
                 plat940Record.coreStops++;
         }
-        if (!run || !plat940Record.coreExecutes) {
+        const Plat940Synth *core = __atomic_load_n(&synth, __ATOMIC_ACQUIRE);
+        if (!run || !plat940Record.coreExecutes || !core) {
             Doze(seen);
             continue;
         }
@@ -285,7 +291,7 @@ static void *CoreThread(void *)
         uint32_t slot = ((uint32_t)executed + 1) & (OPL940_NUM_MESSAGES - 1);
         OPL940Message msg;
         memcpy(&msg, buff + 8 + 16 * slot, sizeof(msg));
-        Execute(shared, msg);
+        Execute(core, shared, msg);
         StoreRelease(buff + 4, (int32_t)((uint32_t)executed + 1));
         plat940Record.executed++;
     }

@@ -2,7 +2,7 @@
 // "Physical memory" is ordinary memory kept for the life of the process; the
 // "second core" is a thread of ours that watches the control registers in the
 // mapped register window and, once released and running, carries out the
-// messages of the shared-memory protocol with the in-process synthesizer.
+// messages of the shared-memory protocol with the synthesizer it is handed.
 // Nothing here opens a real device.
 #ifndef PLAT_940_H
 #define PLAT_940_H
@@ -11,6 +11,68 @@
 #include <stdio.h>
 
 #include <atomic>
+
+// The second core's side of the handheld: where its registers and the
+// memory it shares with the main core sit, and the protocol of messages and
+// sample rings the two speak there. Physical addresses and sizes of the two
+// windows:
+constexpr uint32_t OPL940_REGS_PHYS = 0xC0000000;
+constexpr uint32_t OPL940_REGS_SIZE = 0x10000;
+constexpr uint32_t OPL940_SHARED_PHYS = 0x3000000;
+constexpr uint32_t OPL940_SHARED_SIZE = 0xF80000;
+constexpr uint32_t OPL940_SHARED_ZEROED = 0x400000;
+
+// Shared window layout.
+constexpr uint32_t OPL940_DATA = 0x14C000;          // chip count, then the chip records
+constexpr uint32_t OPL940_DATA_SIZE = 0x1004;
+constexpr uint32_t OPL940_CHIP_SLOT = 2048;
+constexpr uint32_t OPL940_BUFF = 0x200000;
+constexpr uint32_t OPL940_BUFF_SIZE = 0x1C418;
+constexpr uint32_t OPL940_SUBMITTED = OPL940_BUFF + 0;
+constexpr uint32_t OPL940_EXECUTED = OPL940_BUFF + 4;
+constexpr uint32_t OPL940_MESSAGES = OPL940_BUFF + 8;
+constexpr uint32_t OPL940_WRITEPOS = OPL940_BUFF + 0x10008;  // + 4 j
+constexpr uint32_t OPL940_READPOS = OPL940_BUFF + 0x10010;   // + 4 j
+constexpr uint32_t OPL940_RING = OPL940_BUFF + 0x10018;      // + 512 j
+constexpr uint32_t OPL940_TL_TAB = OPL940_BUFF + 0x10418;
+constexpr uint32_t OPL940_SIN_TAB = OPL940_BUFF + 0x16418;
+constexpr uint32_t OPL940_FN_TAB = OPL940_BUFF + 0x1A418;    // + 4096 j
+constexpr int OPL940_NUM_MESSAGES = 4096;
+constexpr int OPL940_RING_SAMPLES = 256;
+constexpr int OPL940_MAX_CHIPS = 2;
+
+// Control registers of the second core (16-bit, offsets in the register window).
+constexpr uint32_t OPL940_REG_PAUSE = 0x904;   // bit 0 set: runs
+constexpr uint32_t OPL940_REG_RESET = 0x3B48;  // 0x83 held, 0x03 released
+
+enum {
+    OPLMSG_INIT = 0,
+    OPLMSG_READ = 1,
+    OPLMSG_WRITE = 2,
+    OPLMSG_RENDER = 3,
+    OPLMSG_TIMEROVER = 4,
+    OPLMSG_RESET = 5,
+    OPLMSG_SHUTDOWN = 6,
+};
+
+struct OPL940Message {
+    int32_t type, chip, a, b;
+};
+static_assert(sizeof(OPL940Message) == 16, "OPL940Message size");
+
+// What the stand-in core carries out the messages with: the real core runs
+// its own program, ours the synthesizer the chip interface hands it before
+// it maps the core's registers. Until then a running core takes no message.
+struct Plat940Synth {
+    int (*init)(int chips, int clock, int rate);
+    void (*shutdown)(void);
+    void (*reset)(int chip);
+    int (*write)(int chip, int reg, int value);
+    unsigned char (*read)(int chip, int port);
+    int (*timerover)(int chip, int timer);
+    void (*update)(int chip, int16_t *buffer, int frames);
+};
+void PLAT_940SetSynth(const Plat940Synth *synth);
 
 // The memory device: a handle, or -1 when it does not open.
 int PLAT_OpenPhysMem(void);

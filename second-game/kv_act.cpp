@@ -1,10 +1,10 @@
 // The second game's bosses, their projectiles and the respawning ghost.
-#include "kv_act.h"
+// Their state records live in the second build's state table (hv_act2).
+#include "hv_act2.h"
 
 #if QD_SECOND_GAME
 
 #include "hv_act1.h"
-#include "hv_act2.h"
 #include "hv_agent.h"
 #include "hv_numbers.h"
 #include "hv_play.h"

@@ -6,7 +6,6 @@
 #include "hv_act2.h"
 #include "hv_agent.h"
 #if QD_SECOND_GAME
-#include "kv_act.h"
 #endif
 
 namespace {

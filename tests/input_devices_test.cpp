@@ -8,6 +8,7 @@
 #include "hv_menu.h"
 #include "hv_play.h"
 #include "qd_in.h"
+#include "qd_vl.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "hv_main.h"
 #include "hv_play.h"
 #include "hv_state.h"
-#include "kv_act.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
 

@@ -343,6 +343,46 @@ TEST_F(Opl940, RunningCoreDeliversEveryRequestedFrameOneRequestLate)
     }
 }
 
+// The stand-in core has no synthesizer of its own: it carries out the
+// messages with the table it was last handed.
+std::vector<std::vector<int>> handedWrites;
+int handedFrames;
+
+TEST_F(Opl940, StandInCoreRunsTheSynthesizerItIsHanded)
+{
+    static const Plat940Synth recording = {
+        [](int, int, int) { return 0; },
+        [] {},
+        [](int) {},
+        [](int chip, int reg, int value) {
+            handedWrites.push_back({chip, reg, value});
+            return 0;
+        },
+        [](int, int) -> unsigned char { return 0; },
+        [](int, int) { return 0; },
+        [](int, int16_t *buffer, int frames) {
+            handedFrames += frames;
+            memset(buffer, 0, 4 * frames);
+        },
+    };
+    handedWrites.clear();
+    handedFrames = 0;
+    plat940Record.programPresent = true;
+    Init();
+    ASSERT_TRUE(PLAT_940WaitIdle(1000));
+    PLAT_940SetSynth(&recording);
+    YM3812Write(0, 0x20, 0x21);
+    YM3812Write(0, 0xB0, 0x31);
+    Update(64);
+    Update(64);
+    ASSERT_TRUE(PLAT_940WaitIdle(1000));
+    EXPECT_EQ(handedWrites, (std::vector<std::vector<int>>{{0, 0x20, 0x21}, {0, 0xB0, 0x31}}));
+    EXPECT_GE(handedFrames, 64);
+    testing::internal::CaptureStdout();
+    YM3812Shutdown();
+    testing::internal::GetCapturedStdout();
+}
+
 // A core that stops carrying out messages costs one bounded wait; the calls
 // meanwhile repeat the last sample, and once it goes on the frames it owes
 // for those calls are passed over, so the output is no later than before.

@@ -15,7 +15,6 @@
 #include "qd_sd.h"
 #include "sound_watch.h"
 #if QD_SECOND_GAME
-#include "kv_act.h"
 #endif
 
 namespace {

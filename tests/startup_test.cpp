@@ -15,6 +15,7 @@
 #include "hv_main.h"
 #include "hv_menu.h"
 #include "qd_ca.h"
+#include "qd_sd.h"
 #include "qd_vl.h"
 
 namespace {
