@@ -1,8 +1,9 @@
 // Views of the built-in data sets against checked-in frames (tests/golden),
 // each looked at and found right when it was made. After a deliberate change
 // to the renderer, the built-in art or the maps, remake them with
-// tests/golden/remake.sh (the viewshot tool with the shots listed below),
-// look at each, and check in those that are right.
+// tests/golden/remake.sh (which runs this test with the shots listed below),
+// look at each, and check in those that are right. The same frames come
+// from the viewshot tool with the same arguments.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "child.h"
+#include "golden.h"
 #include "viewshot/viewshot.h"
 
 namespace {
@@ -54,11 +56,6 @@ class GoldenFrame : public ::testing::TestWithParam<GoldenShot> {
 TEST_P(GoldenFrame, MatchesTheCheckedInImage)
 {
     const GoldenShot &g = GetParam();
-    const std::string golden = std::string(KORVATH_SOURCE_DIR) + "/tests/golden/" + g.name + ".bmp";
-    SDL_Surface *expected = SDL_LoadBMP(golden.c_str());
-    ASSERT_TRUE(expected) << golden << ": " << SDL_GetError();
-    ASSERT_EQ(expected->format->BitsPerPixel, 8);
-
     viewshot::Shot shot;
     shot.map = g.map;
     shot.atstart = g.atstart;
@@ -73,23 +70,11 @@ TEST_P(GoldenFrame, MatchesTheCheckedInImage)
         view = viewshot::Render(shot);
     }
 
-    ASSERT_EQ(view->w, expected->w);
-    ASSERT_EQ(view->h, expected->h);
-    int differ = 0;
-    for (int y = 0; y < view->h; y++)
-        for (int x = 0; x < view->w; x++) {
-            byte a = ((byte *)view->pixels)[y * view->pitch + x];
-            byte b = ((byte *)expected->pixels)[y * expected->pitch + x];
-            if (a != b)
-                differ++;
-        }
-    if (differ) {
-        const std::string out = std::string(KORVATH_BINARY_DIR) + "/" + g.name + "_actual.bmp";
-        SDL_SaveBMP(view, out.c_str());
-        ADD_FAILURE() << differ << " pixels differ from " << golden << "; this frame is in " << out;
-    }
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->format->BitsPerPixel, 8);
+    EXPECT_GOLDEN(g.name, (const uint8_t *)view->pixels, view->w, view->h, view->pitch,
+                  view->format->palette->colors);
     SDL_FreeSurface(view);
-    SDL_FreeSurface(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltInSets, GoldenFrame, ::testing::ValuesIn(kShots),
