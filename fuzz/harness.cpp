@@ -3,6 +3,7 @@
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
 #include <errno.h>
+#include <ftw.h>
 #include <stdlib.h>
 #include <string.h>
 #include <pthread.h>
@@ -158,6 +159,16 @@ long startblocks;
 
 static void StartEngine();
 
+static int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
+
+// The folder holds only the built-in set and what the inputs wrote over it;
+// a run that crashes leaves it for a look.
+static void RemoveWorkdir(void)
+{
+    if (!workdir.empty())
+        nftw(workdir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 void Init()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -171,6 +182,7 @@ void Init()
         exit(1);
     }
     workdir = buf.data();
+    atexit(RemoveWorkdir);
     mk::SetId id = QD_SECOND_GAME ? mk::SetId::KVD : mk::SetId::HV6;
     if (!mk::WriteSet(workdir, id)) {
         fprintf(stderr, "cannot write the built-in set into %s\n", workdir.c_str());

@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-// Game buttons (button_t).
+// Game buttons, the indices of buttonstate and of the bindings.
 enum {
     bt_nobutton = -1,
     bt_attack = 0, bt_strafe, bt_run, bt_use,

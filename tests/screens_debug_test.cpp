@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,23 @@ protected:
     // Runs the function of key k and returns DebugKeys' result.
     int Press(std::initializer_list<int> held, const std::string &typed = "")
     {
-        Typist t(typed.empty() ? std::vector<SDLKey>{} : Typed(typed.c_str()));
+        // Typed text goes to line input through its pause; without one,
+        // Return is pressed for the windows that wait for a key.
+        std::unique_ptr<Typist> t;
+        void (*pause)(uint32_t) = MenuDelay;
+        if (typed.empty()) {
+            t.reset(new Typist());
+        } else {
+            LineTyper::Type(typed.c_str());
+            MenuDelay = [](uint32_t) { LineTyper::OnPause(); };
+        }
         IN_ClearKeysDown();
         for (int k : held)
             Keyboard[k] = 1;
         int r = DebugKeys();
         for (int k : held)
             Keyboard[k] = 0;
+        MenuDelay = pause;
         return r;
     }
 };

@@ -68,26 +68,13 @@ void FakeDelay(Uint32 ms)
     }
 }
 
-// Line input is typed from the menus' pause, one key a pause, so that no
-// key can arrive before the input starts or two within one of its polls.
-std::vector<SDLKey> typeQueue;
-size_t typedKeys = 0;
-
 void TypeOnMenuDelay(Uint32 ms)
 {
     fakeNow += ms;
-    if (typedKeys < typeQueue.size()) {
-        Typist::Push(typeQueue[typedKeys], true);
-        Typist::Push(typeQueue[typedKeys], false);
-        typedKeys++;
-    }
+    LineTyper::OnPause();
 }
 
-void TypeLine(const char *s)
-{
-    typeQueue = Typed(s);
-    typedKeys = 0;
-}
+void TypeLine(const char *s) { LineTyper::Type(s); }
 
 void GrabOn(Uint32 ms, bool first, bool ack)
 {
@@ -120,7 +107,7 @@ protected:
         VL_Delay = FakeDelay;
         MenuGetTicks = FakeTicks;
         MenuDelay = TypeOnMenuDelay;
-        typeQueue.clear();
+        LineTyper::Clear();
         grabMs = 0;
         // Keys typed ahead of a screen that ended earlier are not this
         // screen's.

@@ -68,4 +68,32 @@ inline std::vector<SDLKey> Typed(const char *s)
     return k;
 }
 
+// Line input typed from the menus' pause rather than from a clock: one key a
+// pause, so that no key can arrive before the input starts (and be cleared
+// with what came before it) or two within one of its polls, however busy
+// the machine. A test points MenuDelay at a routine that calls OnPause.
+struct LineTyper {
+    static inline std::vector<SDLKey> queue;
+    static inline size_t next = 0;
+
+    static void Type(const char *s)
+    {
+        queue = Typed(s);
+        next = 0;
+    }
+    static void Clear()
+    {
+        queue.clear();
+        next = 0;
+    }
+    static void OnPause()
+    {
+        if (next < queue.size()) {
+            Typist::Push(queue[next], true);
+            Typist::Push(queue[next], false);
+            next++;
+        }
+    }
+};
+
 #endif

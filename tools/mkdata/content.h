@@ -34,8 +34,8 @@ struct Font {
 // Sizes the file writers and the art agree on (added by the formats side).
 // Plane-0 wall codes 1 .. kWallCodes are used by the levels; wall code c shows
 // page 2c-2 on east-west faces and 2c-1 on north-south faces, then come the
-// eight door pages, so PMSpriteStart = kWallPages. The roles of the codes are
-// listed in /tmp/mkdata_notes.md.
+// eight door pages, so PMSpriteStart = kWallPages. What each code looks like
+// is DrawCode's (art_wall.cpp).
 constexpr int kWallCodes = 30;
 constexpr int kWallPages = 2 * kWallCodes + 8;
 inline int SpriteCount(Game game) { return game == Game::First ? 436 : 421; }
