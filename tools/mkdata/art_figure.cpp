@@ -107,7 +107,10 @@ void Splat(Canvas &c, float x, float y, int n, uint32_t salt)
     Rng r(salt);
     for (int i = 0; i < n; i++) {
         float dx = (r.Unit() - 0.5f) * 8, dy = (r.Unit() - 0.5f) * 8;
-        c.Disc(x + dx, y + dy, 0.8f + r.Unit() * 1.2f, Shade(R_Red, 0.35f + 0.4f * r.Unit()));
+        // One draw a statement: arguments come in no fixed order.
+        uint8_t shade = Shade(R_Red, 0.35f + 0.4f * r.Unit());
+        float radius = 0.8f + r.Unit() * 1.2f;
+        c.Disc(x + dx, y + dy, radius, shade);
     }
 }
 

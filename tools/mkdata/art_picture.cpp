@@ -237,7 +237,11 @@ void Face(Canvas &c, int x0, int y0, int w, int h, int look, int damage, int moo
     Rng r(11);
     for (int i = 0; i < damage * 2; i++) {
         float fx = 5 + r.Unit() * 14, fy = 8 + r.Unit() * 16;
-        c.Ellipse(X(fx), Y(fy), (0.4f + 0.7f * r.Unit()) * sx, (0.6f + r.Unit() * 1.2f) * sy, S(R_Red, 0.35f + 0.3f * r.Unit()));
+        // One draw a statement: arguments come in no fixed order.
+        uint8_t shade = S(R_Red, 0.35f + 0.3f * r.Unit());
+        float ry = (0.6f + r.Unit() * 1.2f) * sy;
+        float rx = (0.4f + 0.7f * r.Unit()) * sx;
+        c.Ellipse(X(fx), Y(fy), rx, ry, shade);
     }
     if (damage >= 4) c.Ellipse(X(ex + 3.5f), Y(14), 2.4f * sx, 2 * sy, S(R_Purple, 0.25f)); // black eye
 }
