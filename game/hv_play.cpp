@@ -570,7 +570,9 @@ static bool HeldTogether(int a, int b, int c)
 constexpr int FREEITEMS_KEYS[3] = {SDLK_f, SDLK_u, SDLK_l};
 constexpr int DEBUGENABLE_KEYS[3] = {SDLK_d, SDLK_b, SDLK_g};
 constexpr int BRISKLET_KEYS[3] = {SDLK_b, SDLK_r, SDLK_k};
+#if QD_SECOND_GAME
 constexpr int GODMODE_KEYS[3] = {SDLK_g, SDLK_o, SDLK_d};
+#endif
 constexpr int DEBUGKEY = SDLK_BACKQUOTE;
 
 // A message box over the play view; the text window is reset and the second

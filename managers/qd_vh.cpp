@@ -190,6 +190,12 @@ void VWB_Vlin(int y1, int y2, int x, int color)
 =============================================================================
 */
 
+#if QD_SECOND_GAME
+static const unsigned rndbits_y = 10;
+static const uint32_t rndmask = (1u << 19) | (1u << 16);
+#else
+static unsigned rndbits_y;
+static uint32_t rndmask;
 // Feedback masks of the fizzle generator, by generator bits - 17.
 static const uint32_t rndmasks[] = {
     (1u << 16) | (1u << 13),
@@ -202,13 +208,6 @@ static const uint32_t rndmasks[] = {
     (1u << 23) | (1u << 22) | (1u << 21) | (1u << 16),
     (1u << 24) | (1u << 21),
 };
-
-#if QD_SECOND_GAME
-static const unsigned rndbits_y = 10;
-static const uint32_t rndmask = (1u << 19) | (1u << 16);
-#else
-static unsigned rndbits_y;
-static uint32_t rndmask;
 #endif
 
 int log2_ceil(uint32_t x)

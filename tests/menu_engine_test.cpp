@@ -217,8 +217,9 @@ TEST_F(MenuEngine, MessageBoxIsCentredAroundItsText)
     EXPECT_EQ(VL_GetPixel(171, top + 3), 0);
 
     // Two lines: the last line's width plus 10 when that is wider.
-    const int wab = font->width['a'] + font->width['b'];
-    const int wcdef = font->width['c'] + font->width['d'] + font->width['e'] + font->width['f'];
+    auto W = [&](char c) { return (int)font->width[(unsigned char)c]; };
+    const int wab = W('a') + W('b');
+    const int wcdef = W('c') + W('d') + W('e') + W('f');
     Message("ab\ncdef");
     const int mw = std::max(wab, wcdef + 10);
     EXPECT_EQ(WindowX, 160 - mw / 2);

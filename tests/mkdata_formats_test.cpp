@@ -188,14 +188,14 @@ TEST(MkdataPictures, PlanarLayoutAndFonts)
 
     mk::Font f;
     f.height = 2;
-    f.width['A'] = 3;
-    f.glyph['A'] = {1, 0, 1, 1, 1, 1};
+    f.width[(unsigned char)'A'] = 3;
+    f.glyph[(unsigned char)'A'] = {1, 0, 1, 1, 1, 1};
     Bytes c = mk::FontChunk(f);
     EXPECT_EQ(c[0], 2);
     int loc = c[2 + 2 * 'A'] | c[3 + 2 * 'A'] << 8;
     EXPECT_EQ(c[514 + 'A'], 3);
     ASSERT_EQ(c.size(), 776u);
-    EXPECT_EQ(Bytes(c.begin() + loc, c.begin() + loc + 6), f.glyph['A']);
+    EXPECT_EQ(Bytes(c.begin() + loc, c.begin() + loc + 6), f.glyph[(unsigned char)'A']);
     EXPECT_EQ(c[514 + 'B'], 0);
 }
 

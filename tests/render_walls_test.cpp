@@ -417,7 +417,7 @@ TEST_F(RenderWalls, PushWallBlockMatchesAFloatingPointRayMarch)
                     const double cf = frac * 64 - c;
                     checked++;
                     blockhits += block;
-                    if (Page(col) != exppage || fabs(wallheight[col] - expheight) > std::max(2.0, expheight * 0.02) ||
+                    if (Page(col) != exppage || abs(wallheight[col] - expheight) > std::max(2.0, expheight * 0.02) ||
                         (cf > 0.1 && cf < 0.9 && TexColumn(col) != expcol)) {
                         bad++;
                         ADD_FAILURE() << "dir " << dir << " pos " << pos << " view " << v.x << "," << v.y << " angle "

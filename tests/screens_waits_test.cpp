@@ -189,7 +189,7 @@ TEST_F(Waits, HighScoreNumbersEndAtTheirColumns)
     const int scoreEnd = 264, levelEnd = 170, shift = 81;
     fontnumber = 0;
 #endif
-    auto Shifted = [shift](long n) {
+    auto Shifted = [](long n) {
         std::string s = std::to_string(n);
         for (char &c : s)
             c = (char)(c + shift);
