@@ -161,7 +161,7 @@ TEST(MkdataSets, RecordedDemoFilesAreEmbedded)
     ASSERT_TRUE(mk::WriteFile(demos + "/DEMO2.hv1", rec));
     mk::SetData d = mk::BuildSetData(mk::SetId::HV1, demos);
     EXPECT_EQ(d.graphics[150].data, Bytes(rec.begin(), rec.begin() + 10));
-    EXPECT_EQ(d.graphics[148].data, mk::ScriptedDemo(mk::Game::First, 0));
+    EXPECT_EQ(d.graphics[148].data, mk::ScriptedDemo(mk::SetId::HV1, 0));
     ASSERT_TRUE(mk::WriteSetData(out, d));
     EXPECT_EQ(mk::CheckSet(out, mk::SetId::HV1, demos), "");
 }

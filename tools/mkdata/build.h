@@ -30,8 +30,8 @@ std::vector<MapPlanes> BuildLevels(SetId set);
 std::string HelpText();
 std::string EndText(int episode);
 
-// Scripted demo d of a build, in the chunk format.
-Bytes ScriptedDemo(Game game, int d);
+// Scripted demo d of a set, in the chunk format.
+Bytes ScriptedDemo(SetId set, int d);
 
 // Linters; "" when the item passes, else the rule broken.
 std::string LintMap(Game game, int mapnum, const MapPlanes& m);

@@ -1,6 +1,8 @@
 // Built-in demos as scripted input, each written for the map it plays on: a
-// fight through a door, a death, walks with doors opened and a few shots.
-// Recorded demo files can take their place (BuildSetData's demo folder).
+// fight through a door, a death, walks with doors opened and a few shots;
+// the six-episode set has its own on later episodes: a secret closet, a
+// boss, a secret floor walked to its exit and a fight at a door. Recorded
+// demo files can take their place (BuildSetData's demo folder).
 #include "build.h"
 
 namespace mk {
@@ -13,8 +15,48 @@ struct Step { int frames; uint8_t buttons; int8_t x, y; };
 enum : uint8_t { kAttack = 1, kStrafe = 2, kRun = 4, kUse = 8 };
 constexpr int8_t kWalk = -35, kRunFwd = -70, kTurn = 45;  // 45 per tic: 9 degrees a frame
 
-const std::vector<Step>& Script(Game game, int d)
+// The six-episode set's boss floor and door fight were played by a guided
+// run (walking a route of doors and turning on and firing at whatever came
+// into view) and kept as its input; the engine plays them back exactly, and
+// their kept traces show it.
+#include "demos_played.inc"
+
+// Level 10: east through the door and across the next room, then south
+// against the push-wall in its far wall; behind it, the closet's treasure
+// and a clip.
+const std::vector<Step> kCloset = {
+    {10, 0, kTurn, 0},            // a quarter turn to the right, east
+    {12, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
+    {57, 0, 0, kWalk},
+    {10, 0, kTurn, 0},            // south
+    {12, 0, 0, kWalk}, {1, kUse, 0, 0}, {60, 0, 0, 0},
+    {7, 0, 0, kWalk},             // into the closet
+    {10, 0, -kTurn, 0}, {8, 0, 0, kWalk},
+    {10, 0, kTurn, 0}, {3, 0, 0, kWalk},
+    {10, 0, kTurn, 0}, {8, 0, 0, kWalk},
+    {20, 0, 0, 0},
+};
+// Level 29, a secret floor: east along the bottom row of rooms past the
+// ghosts' doors, into the cabin and its switch.
+const std::vector<Step> kSecretFloor = {
+    {10, 0, kTurn, 0},
+    {74, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
+    {9, 0, 0, kWalk}, {1, kUse, 0, 0}, {20, 0, 0, 0},
+};
+
+struct Demo { int level; const std::vector<Step>& steps; };
+
+Demo Script(SetId set, int d)
 {
+    if (set == SetId::HV6) {
+        switch (d & 3) {
+        case 0: return {10, kCloset};
+        case 1: return {12, kBoss};
+        case 2: return {29, kSecretFloor};
+        default: return {41, kDoorFight};
+        }
+    }
+    const Game game = SetGame(set);
     // Level 0 of each build starts facing north down a corridor to a door.
     // Level 0: across the hall to the door of the guard's loop around the
     // pillar; one shot there and a step back. The guard hears it, chases
@@ -75,22 +117,22 @@ const std::vector<Step>& Script(Game game, int d)
         {10, 0, -kTurn, 0}, {24, kRun, 0, kRunFwd}, {40, 0, 0, 0},
     };
     static const std::vector<Step> k0 = level0(152);
-    if (game == Game::Second) return k0;
+    if (game == Game::Second) return {0, k0};
     switch (d & 3) {
-    case 0: return s0;
-    case 1: return s1;
-    case 2: return s2;
-    default: return s3;
+    case 0: return {0, s0};
+    case 1: return {1, s1};
+    case 2: return {2, s2};
+    default: return {3, s3};
     }
 }
 
 } // namespace
 
-Bytes ScriptedDemo(Game game, int d)
+Bytes ScriptedDemo(SetId set, int d)
 {
-    const int level = game == Game::Second ? 0 : (d & 3);
-    Bytes out = {(uint8_t)level, 0, 0, 0};
-    for (const Step& s : Script(game, d))
+    const Demo demo = Script(set, d);
+    Bytes out = {(uint8_t)demo.level, 0, 0, 0};
+    for (const Step& s : demo.steps)
         for (int f = 0; f < s.frames; f++) {
             out.push_back(s.buttons);
             out.push_back((uint8_t)s.x);

@@ -339,10 +339,12 @@ std::string LintDemo(const Bytes& d, const std::vector<MapPlanes>& maps, Game ga
     FAIL_IF((len - 4) % 3, "length %zu is not 4 + 3 per frame", len);
     FAIL_IF(d[3] != 0, "byte 3 must be 0");
     FAIL_IF(len > 8185, "longer than a recording can be");
+    // Playback keeps episode 0 and takes the level byte as its map, which
+    // loads level episode * 10 + map: any level of the set.
     int level = (int8_t)d[0];
-    int top = game == Game::First ? 9 : 20;   // playback runs episode 0
+    int top = game == Game::First ? 59 : 20;
     FAIL_IF(level < 0 || level > top || (size_t)level >= maps.size() || maps[level].plane[0].empty(),
-            "level byte %d names no map of the first episode", level);
+            "level byte %d names no map of the set", level);
     return "";
 }
 

@@ -98,7 +98,7 @@ SetData BuildSetData(SetId set, const std::string& demoDir)
         for (int e = 0; e < 6; e++) d.graphics[L.endText + e] = {true, WithText(EndText(e))};
     for (int k = 0; k < L.demos; k++) {
         Bytes rec = LoadDemoFile(demoDir, k, set);
-        d.graphics[L.demo0 + k] = {true, rec.empty() ? ScriptedDemo(game, k) : rec};
+        d.graphics[L.demo0 + k] = {true, rec.empty() ? ScriptedDemo(set, k) : rec};
     }
     if (L.titlePalette >= 0) d.graphics[L.titlePalette] = {true, ArtTitlePalette()};
 
