@@ -149,7 +149,7 @@ TEST(MkdataLint, TextAndDemoRules)
     shortDemo.pop_back();
     EXPECT_NE(mk::LintDemo(shortDemo, d.maps, mk::Game::First), "");
     Bytes farLevel = demo;
-    farLevel[0] = 12;   // not in the first episode, not in hv1
+    farLevel[0] = 12;   // a level hv1 lacks
     EXPECT_NE(mk::LintDemo(farLevel, d.maps, mk::Game::First), "");
 }
 
