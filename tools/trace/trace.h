@@ -92,9 +92,9 @@ struct Hash {
 };
 
 // An actor as its place in the actor list, which is the order actors run
-// in; addresses and the slots of the actor table differ from build to build
-// and decide nothing. A record no longer in the list (a mark left behind)
-// counts by its slot, after every place in the list.
+// in: addresses differ from build to build, and which slot of the actor
+// table a record takes decides nothing. A record no longer in the list (a
+// mark left behind) counts by its slot, after every place in the list.
 struct ActorPlaces {
     int64_t place[MAXACTORS];
     ActorPlaces()
