@@ -3,6 +3,7 @@
 #include "hv_draw.h"
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include "hv_act2.h"
 #include "hv_agent.h"
@@ -170,19 +171,21 @@ void ScalePost(void)
     if (kmin > kmax)
         return;
 
-    // 32k / h rounded down, as a running sum of 32 / h in 24.40 fixed
-    // point: with the reciprocal rounded up the sum stays exact for every
-    // k < 2h as long as h < 2^17.
-    const uint64_t recip = ((uint64_t)1 << 40) / (uint64_t)h + 1;
+    // Texel 63 - 32k / h (rounded down) is (64h - 1 - 32k) / h rounded
+    // down, counted down in 24.40 fixed point from 64 - 1/h by 32/h, both
+    // reciprocals rounded down: the error stays below 1/h for every k < 2h
+    // as long as h < 2^17, so the integer part is exact and the pixel loop
+    // reads its texel without a subtraction.
+    const uint64_t recip = ((uint64_t)1 << 40) / (uint64_t)h;
     const uint64_t step = 32 * recip;
-    uint64_t acc = (uint64_t)kmin * step;
+    uint64_t acc = ((uint64_t)64 << 40) - recip - (uint64_t)kmin * step;
 
-    const unsigned pitch = vbufPitch;
+    const size_t pitch = vbufPitch;
     byte *dest = vbuf + (size_t)(half + h - 1 - kmin) * pitch + postx;
-    const byte *src = postsource + 63;
-    for (int k = kmin; k <= kmax; k++) {
-        *dest = src[-(int)(acc >> 40)];
-        acc += step;
+    const byte *src = postsource;
+    for (int n = kmax - kmin + 1; n > 0; n--) {
+        *dest = src[acc >> 40];
+        acc -= step;
         dest -= pitch;
     }
 }
@@ -888,6 +891,10 @@ static const byte *SpriteShape(int shapenum)
     return shape;
 }
 
+// The texel row each row of the view shows for the sprite being drawn.
+static byte *spriteRowTexel;
+static int spriteRowTexels;
+
 static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clipheight)
 {
     const int pixheight = scale * 2;
@@ -897,29 +904,27 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
     if (first > last)
         return;
 
-    // The rows each texel row covers, clipped to the window once for all
-    // columns: top[j] .. bot[j], empty when bot < top. A texel row reaching
-    // below the window ends its post (cut[j]).
-    int top[64], bot[64];
-    bool cut[64];
-    for (int j = 0; j < 64; j++) {
-        int t = upperedge + ((j * pixheight) >> 6);
-        int b = upperedge + (((j + 1) * pixheight) >> 6) - 1;
-        cut[j] = false;
-        if (b < t || b < 0) {
-            top[j] = 0;
-            bot[j] = -1;
-            continue;
-        }
-        if (t < 0)
-            t = 0;
-        if (b >= viewheight) {
-            b = viewheight - 1;
-            cut[j] = true;
-        }
-        top[j] = t;
-        bot[j] = b;
+    // Texel row j covers the rows from upperedge + ((j * pixheight) >> 6)
+    // up to the next one's start, clipped to the window once for all
+    // columns. The rows of a post's texels follow each other, so a post is
+    // drawn as one run of rows, each reading its own texel: runs of a row
+    // or two a texel would cost a mispredicted loop end each.
+    if (spriteRowTexels < viewheight) {
+        byte *grown = (byte *)realloc(spriteRowTexel, (size_t)viewheight);
+        if (!grown)
+            Quit("ScaleShape: out of memory for %d rows", (int)viewheight);
+        spriteRowTexel = grown;
+        spriteRowTexels = viewheight;
     }
+    int rowtop[65];
+    for (int j = 0; j <= 64; j++) {
+        const int t = upperedge + ((j * pixheight) >> 6);
+        rowtop[j] = t < 0 ? 0 : t > viewheight ? viewheight : t;
+    }
+    for (int j = 0; j < 64; j++)
+        for (int y = rowtop[j]; y < rowtop[j + 1]; y++)
+            spriteRowTexel[y] = (byte)j;
+    const byte *rowtexel = spriteRowTexel;
 
     const unsigned pitch = vbufPitch;
     for (int i = first; i <= last; i++) {
@@ -944,14 +949,10 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
                 const int end = QD_ReadU16(post) >> 1;
                 const byte *src = shape + QD_ReadS16(post + 2);
                 const int start = QD_ReadU16(post + 4) >> 1;
-                for (int j = start; j < end; j++) {
-                    const byte col = src[j];
-                    byte *dest = vbuf + (size_t)top[j] * pitch + x;
-                    for (int y = top[j]; y <= bot[j]; y++, dest += pitch)
-                        *dest = col;
-                    if (cut[j])
-                        break;
-                }
+                const int y1 = rowtop[end];
+                int y = rowtop[start];
+                for (byte *dest = vbuf + (size_t)y * pitch + x; y < y1; y++, dest += pitch)
+                    *dest = src[rowtexel[y]];
             }
         }
         if (lastcol)
