@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "hv_act2.h"
 #include "hv_agent.h"
 #include "hv_game.h"
@@ -565,22 +567,126 @@ static bool PushWallStart(int32_t xstep, int32_t ystep)
     return false;
 }
 
-static inline bool VerticalNextAfterVertical(void)
+// Whether a ray crossing into door tile tilehit at along (the intercept on
+// the line it crossed) meets the door's leaf on the tile's middle line: it
+// must reach the middle line within the tile and beside the opened part.
+static inline bool DoorMet(int32_t along, int32_t step)
 {
-    const int32_t row = yintercept >> TILESHIFT;
-    return ytilestep == -1 ? ytile < row : !(ytile <= row);
+    const int32_t h = along + (step >> 1);
+    return (h >> TILESHIFT) == (along >> TILESHIFT) && doorposition[DoorNum(tilehit)] <= (h & 0xffff);
 }
 
-static inline bool VerticalNextAfterHorizontal(void)
+// One column's trace, with its steps' signs as constants (the caller picks
+// the quadrant), so that each step's choice of check is one comparison and
+// the ray's state lives in registers; the globals are written where a hit
+// routine or the push-wall rules read them.
+static inline __attribute__((always_inline)) void TraceColumn(const int xts, const int yts, int32_t xstep,
+                                                              int32_t ystep, byte focaltile)
 {
-    const int32_t col = xintercept >> TILESHIFT;
-    return xtilestep == -1 ? !(xtile < col) : xtile <= col;
+    const byte *tiles = &tilemap[0][0];
+    byte *vis = &spotvis[0][0];
+    int32_t xi = xintercept, yi = yintercept;
+    int xt = xtile, yt = ytile;
+    unsigned xs = xspot, ys = yspot;
+
+// The ray state back in the globals, and out of them after a push-wall
+// rule that let the ray pass.
+#define KEEP_RAY() (xintercept = xi, yintercept = yi, xtile = (int16_t)xt, ytile = (int16_t)yt, \
+                    xspot = (uint16_t)xs, yspot = (uint16_t)ys)
+
+    if (focaltile == PWALLTILE_MARK) {
+        KEEP_RAY();
+        if (PushWallStart(xstep, ystep))
+            return;
+    }
+
+    // At the start and after a vertical step: the vertical check next when
+    // the ray reaches the next column before it leaves its row.
+    if (yts < 0 ? yt < (yi >> TILESHIFT) : yt > (yi >> TILESHIFT))
+        goto vertical;
+    goto horizontal;
+
+vertical:
+    if ((uint32_t)yi >= (64u << TILESHIFT) || (unsigned)xt > 63) {
+        KEEP_RAY();
+        LeaveMapFromVertical();
+        return;
+    }
+    tilehit = tiles[xs];
+    if (tilehit) {
+        if (tilehit & BIT_DOOR) {
+            if (DoorMet(yi, ystep)) {
+                const int32_t h = yi + (ystep >> 1);
+                KEEP_RAY();
+                yintercept = h;
+                xintercept = ((int32_t)xt << TILESHIFT) | 0x8000;
+                ytile = (int16_t)(h >> TILESHIFT);
+                HitVertDoor();
+                return;
+            }
+        } else if (tilehit == PWALLTILE_MARK) {
+            KEEP_RAY();
+            if (PushWallVertical(xstep, ystep))
+                return;
+        } else {
+            KEEP_RAY();
+            xintercept = (int32_t)xt << TILESHIFT;
+            ytile = (int16_t)(yi >> TILESHIFT);
+            HitVertWall();
+            return;
+        }
+    }
+    vis[xs] = 1;
+    xt += xts;
+    yi += ystep;
+    xs = (uint16_t)(((uint32_t)xt << MAPSHIFT) + ((uint32_t)yi >> TILESHIFT));
+    if (yts < 0 ? yt < (yi >> TILESHIFT) : yt > (yi >> TILESHIFT))
+        goto vertical;
+
+horizontal:
+    if ((uint32_t)xi >= (64u << TILESHIFT) || (unsigned)yt > 63) {
+        KEEP_RAY();
+        LeaveMapFromHorizontal();
+        return;
+    }
+    tilehit = tiles[ys];
+    if (tilehit) {
+        if (tilehit & BIT_DOOR) {
+            if (DoorMet(xi, xstep)) {
+                const int32_t h = xi + (xstep >> 1);
+                KEEP_RAY();
+                xintercept = h;
+                xtile = (int16_t)(h >> TILESHIFT);
+                yintercept = ((int32_t)yt << TILESHIFT) + 0x8000;
+                HitHorizDoor();
+                return;
+            }
+        } else if (tilehit == PWALLTILE_MARK) {
+            KEEP_RAY();
+            if (PushWallHorizontal(xstep, ystep))
+                return;
+        } else {
+            KEEP_RAY();
+            xtile = (int16_t)(xi >> TILESHIFT);
+            yintercept = (int32_t)yt << TILESHIFT;
+            HitHorizWall();
+            return;
+        }
+    }
+    vis[ys] = 1;
+    yt += yts;
+    xi += xstep;
+    ys = (uint16_t)((((uint32_t)xi >> TILESHIFT) << MAPSHIFT) + (uint32_t)yt);
+    // After a horizontal step: the horizontal check again while the ray
+    // reaches the next row before it leaves its column.
+    if (xts < 0 ? xt < (xi >> TILESHIFT) : xt > (xi >> TILESHIFT))
+        goto horizontal;
+    goto vertical;
+#undef KEEP_RAY
 }
 
 void AsmRefresh(void)
 {
-    const byte *tiles = &tilemap[0][0];
-    byte *vis = &spotvis[0][0];
     const byte focaltile = GetTilemap(focaltx, focalty);
 
     for (pixx = 0; pixx < viewwidth; pixx++) {
@@ -591,7 +697,9 @@ void AsmRefresh(void)
             angl -= FINEANGLES;
 
         int32_t xstep, ystep, xpartial, ypartial;
+        int quadrant;
         if (angl < 900) {
+            quadrant = 0;
             xtilestep = 1;
             ytilestep = -1;
             xstep = finetangent[899 - angl];
@@ -599,6 +707,7 @@ void AsmRefresh(void)
             xpartial = xpartialup;
             ypartial = ypartialdown;
         } else if (angl < 1800) {
+            quadrant = 1;
             xtilestep = -1;
             ytilestep = -1;
             xstep = -finetangent[angl - 900];
@@ -606,6 +715,7 @@ void AsmRefresh(void)
             xpartial = xpartialdown;
             ypartial = ypartialdown;
         } else if (angl < 2700) {
+            quadrant = 2;
             xtilestep = -1;
             ytilestep = 1;
             xstep = -finetangent[2699 - angl];
@@ -613,6 +723,7 @@ void AsmRefresh(void)
             xpartial = xpartialdown;
             ypartial = ypartialup;
         } else {
+            quadrant = 3;
             xtilestep = 1;
             ytilestep = 1;
             xstep = finetangent[angl - 2700];
@@ -629,76 +740,11 @@ void AsmRefresh(void)
         yspot = (uint16_t)((((uint32_t)xintercept >> TILESHIFT) << MAPSHIFT) + (uint32_t)ytile);
         texdelta = 0;
 
-        if (focaltile == PWALLTILE_MARK && PushWallStart(xstep, ystep))
-            continue;
-
-        bool vertical = VerticalNextAfterVertical();
-        for (;;) {
-            if (vertical) {
-                if ((uint32_t)yintercept >= (64u << TILESHIFT) || (uint16_t)xtile > 63) {
-                    LeaveMapFromVertical();
-                    break;
-                }
-                tilehit = tiles[xspot];
-                if (tilehit) {
-                    if (tilehit & BIT_DOOR) {
-                        int32_t h = yintercept + (ystep >> 1);
-                        if ((h >> TILESHIFT) == (yintercept >> TILESHIFT) &&
-                            doorposition[DoorNum(tilehit)] <= (h & 0xffff)) {
-                            yintercept = h;
-                            xintercept = ((int32_t)xtile << TILESHIFT) | 0x8000;
-                            ytile = (int16_t)(h >> TILESHIFT);
-                            HitVertDoor();
-                            break;
-                        }
-                    } else if (tilehit == PWALLTILE_MARK) {
-                        if (PushWallVertical(xstep, ystep))
-                            break;
-                    } else {
-                        xintercept = (int32_t)xtile << TILESHIFT;
-                        ytile = (int16_t)(yintercept >> TILESHIFT);
-                        HitVertWall();
-                        break;
-                    }
-                }
-                vis[xspot] = 1;
-                xtile += xtilestep;
-                yintercept += ystep;
-                xspot = (uint16_t)(((uint32_t)xtile << MAPSHIFT) + ((uint32_t)yintercept >> TILESHIFT));
-                vertical = VerticalNextAfterVertical();
-            } else {
-                if ((uint32_t)xintercept >= (64u << TILESHIFT) || (uint16_t)ytile > 63) {
-                    LeaveMapFromHorizontal();
-                    break;
-                }
-                tilehit = tiles[yspot];
-                if (tilehit) {
-                    if (tilehit & BIT_DOOR) {
-                        int32_t h = xintercept + (xstep >> 1);
-                        if ((h >> TILESHIFT) == (xintercept >> TILESHIFT) &&
-                            doorposition[DoorNum(tilehit)] <= (h & 0xffff)) {
-                            xintercept = h;
-                            xtile = (int16_t)(h >> TILESHIFT);
-                            yintercept = ((int32_t)ytile << TILESHIFT) + 0x8000;
-                            HitHorizDoor();
-                            break;
-                        }
-                    } else if (tilehit == PWALLTILE_MARK) {
-                        if (PushWallHorizontal(xstep, ystep))
-                            break;
-                    } else {
-                        xtile = (int16_t)(xintercept >> TILESHIFT);
-                        yintercept = (int32_t)ytile << TILESHIFT;
-                        HitHorizWall();
-                        break;
-                    }
-                }
-                vis[yspot] = 1;
-                ytile += ytilestep;
-                xintercept += xstep;
-                yspot = (uint16_t)((((uint32_t)xintercept >> TILESHIFT) << MAPSHIFT) + (uint32_t)ytile);
-                vertical = VerticalNextAfterHorizontal();
-            }
+        switch (quadrant) {
+        case 0: TraceColumn(1, -1, xstep, ystep, focaltile); break;
+        case 1: TraceColumn(-1, -1, xstep, ystep, focaltile); break;
+        case 2: TraceColumn(-1, 1, xstep, ystep, focaltile); break;
+        default: TraceColumn(1, 1, xstep, ystep, focaltile); break;
         }
     }
 }
@@ -904,11 +950,14 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
     if (first > last)
         return;
 
-    // Texel row j covers the rows from upperedge + ((j * pixheight) >> 6)
-    // up to the next one's start, clipped to the window once for all
-    // columns. The rows of a post's texels follow each other, so a post is
-    // drawn as one run of rows, each reading its own texel: runs of a row
-    // or two a texel would cost a mispredicted loop end each.
+    // Texel row j covers the rows from RowTop(j) up to RowTop(j + 1),
+    // clipped to the window. The rows of a post's texels follow each other,
+    // so a post is drawn as one run of rows, each reading its own texel:
+    // runs of a row or two a texel would cost a mispredicted loop end each.
+    auto RowTop = [upperedge, pixheight](int j) {
+        const int t = upperedge + ((j * pixheight) >> 6);
+        return t < 0 ? 0 : t > viewheight ? viewheight : t;
+    };
     if (spriteRowTexels < viewheight) {
         byte *grown = (byte *)realloc(spriteRowTexel, (size_t)viewheight);
         if (!grown)
@@ -916,14 +965,18 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
         spriteRowTexel = grown;
         spriteRowTexels = viewheight;
     }
-    int rowtop[65];
-    for (int j = 0; j <= 64; j++) {
-        const int t = upperedge + ((j * pixheight) >> 6);
-        rowtop[j] = t < 0 ? 0 : t > viewheight ? viewheight : t;
+    // Row r of the sprite shows texel row (64r + 63) / pixheight, counted
+    // in 24.40 fixed point from a rounded-up start by a rounded-up step:
+    // the excess stays below 1 / pixheight over its rows, so the whole part
+    // is exact.
+    {
+        const int y0 = RowTop(0), y1 = RowTop(64);
+        const uint64_t d = (uint64_t)pixheight;
+        const uint64_t step = (((uint64_t)64 << 40) + d - 1) / d;
+        uint64_t frac = (((uint64_t)(64 * (y0 - upperedge) + 63) << 40) + d - 1) / d;
+        for (int y = y0; y < y1; y++, frac += step)
+            spriteRowTexel[y] = (byte)(frac >> 40);
     }
-    for (int j = 0; j < 64; j++)
-        for (int y = rowtop[j]; y < rowtop[j + 1]; y++)
-            spriteRowTexel[y] = (byte)j;
     const byte *rowtexel = spriteRowTexel;
 
     const unsigned pitch = vbufPitch;
@@ -949,8 +1002,8 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
                 const int end = QD_ReadU16(post) >> 1;
                 const byte *src = shape + QD_ReadS16(post + 2);
                 const int start = QD_ReadU16(post + 4) >> 1;
-                const int y1 = rowtop[end];
-                int y = rowtop[start];
+                const int y1 = RowTop(end);
+                int y = RowTop(start);
                 for (byte *dest = vbuf + (size_t)y * pitch + x; y < y1; y++, dest += pitch)
                     *dest = src[rowtexel[y]];
             }
@@ -1043,21 +1096,28 @@ void DrawScaleds(void)
         obj->flags |= AF_VISIBLE;
     }
 
+    // Far to near: the least height first, ties in collection order, and an
+    // entry at 32000 or more never drawn, as a selection of the least would
+    // pick them; sorted as keys of height and list position, so that a
+    // crowded view does not cost the square of its sprites.
     const int numvisable = (int)(visptr - &vislist[0]);
-    for (int i = 0; i < numvisable; i++) {
-        int16_t least = 32000;
-        farthest = NULL;
-        for (visstep = &vislist[0]; visstep < visptr; visstep++) {
-            if (visstep->viewheight < least) {
-                least = visstep->viewheight;
-                farthest = visstep;
-            }
-        }
-        if (!farthest)
-            break;
+    static_assert(MAXVISABLE <= 256, "a list position must fit the key's low byte");
+    uint32_t order[MAXVISABLE];
+    int drawn = 0;
+    for (int i = 0; i < numvisable; i++)
+        if (vislist[i].viewheight < 32000)
+            order[drawn++] = ((uint32_t)(vislist[i].viewheight + 32768) << 8) | (uint32_t)i;
+    std::sort(order, order + drawn);
+    for (int k = 0; k < drawn; k++) {
+        farthest = &vislist[order[k] & 0xff];
         ScaleShape(farthest->viewx, farthest->shapenum, (unsigned)(uint16_t)farthest->viewheight,
                    farthest->flags);
         farthest->viewheight = 32000;
+    }
+    if (numvisable) {
+        visstep = visptr;
+        if (drawn < numvisable)
+            farthest = NULL;
     }
 }
 
