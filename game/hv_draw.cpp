@@ -155,40 +155,45 @@ static inline int DoorNum(unsigned tile)
     return tile & (MAXDOORS - 1);
 }
 
+// num / den in 24.40 fixed point, rounded up. Summed n times from such a
+// start it exceeds the exact sum by less than n / 2^40; while that stays
+// below 1 / den (n and den below 2^20) the whole part of every sum is the
+// exact quotient rounded down, which is how texels are picked.
+static inline uint64_t TexelFrac(uint64_t num, uint64_t den)
+{
+    return ((num << 40) + den - 1) / den;
+}
+
 void ScalePost(void)
 {
-    int h = wallheight[postx] >> 3;
+    const int h = wallheight[postx] >> 3;
     if (h <= 0)
         return;
     const int half = viewheight / 2;
 
-    // Pixel k counted up from the post's bottom row (half + h - 1) shows
-    // texel 63 - 32k / h; the post spans k = 0 .. 2h - 1.
-    int kmin = half + h - viewheight;
-    if (kmin < 0)
-        kmin = 0;
-    int kmax = 2 * h - 1;
-    if (half - h < 0)
-        kmax = half + h - 1;
-    if (kmin > kmax)
+    // The post spans rows half - h .. half + h - 1, cut to the window. The
+    // pixel k rows above its bottom row shows texel 63 - 32k / h (rounded
+    // down), which is (32r + 31) / h rounded down for the row r = 2h - 1 - k
+    // counted from its top: drawn top-down from 31/h by 32/h in 24.40 fixed
+    // point, both from the reciprocal rounded up. The excess stays below
+    // (31 + 64h) / 2^40, less than 1/h while h < 2^17, so the whole part is
+    // the exact texel.
+    const int top = half - h;
+    const int y0 = top < 0 ? 0 : top;
+    const int y1 = half + h < viewheight ? half + h : viewheight;
+    if (y0 >= y1)
         return;
-
-    // Texel 63 - 32k / h (rounded down) is (64h - 1 - 32k) / h rounded
-    // down, counted down in 24.40 fixed point from 64 - 1/h by 32/h, both
-    // reciprocals rounded down: the error stays below 1/h for every k < 2h
-    // as long as h < 2^17, so the integer part is exact and the pixel loop
-    // reads its texel without a subtraction.
-    const uint64_t recip = ((uint64_t)1 << 40) / (uint64_t)h;
+    const uint64_t recip = TexelFrac(1, (uint64_t)h);
     const uint64_t step = 32 * recip;
-    uint64_t acc = ((uint64_t)64 << 40) - recip - (uint64_t)kmin * step;
+    uint64_t acc = 31 * recip + (uint64_t)(y0 - top) * step;
 
     const size_t pitch = vbufPitch;
-    byte *dest = vbuf + (size_t)(half + h - 1 - kmin) * pitch + postx;
+    byte *dest = vbuf + (size_t)y0 * pitch + postx;
     const byte *src = postsource;
-    for (int n = kmax - kmin + 1; n > 0; n--) {
+    for (int n = y1 - y0; n > 0; n--) {
         *dest = src[acc >> 40];
-        acc -= step;
-        dest -= pitch;
+        acc += step;
+        dest += pitch;
     }
 }
 
@@ -587,12 +592,17 @@ static inline __attribute__((always_inline)) void TraceColumn(const int xts, con
     byte *vis = &spotvis[0][0];
     int32_t xi = xintercept, yi = yintercept;
     int xt = xtile, yt = ytile;
-    unsigned xs = xspot, ys = yspot;
+    // The spots index the map only once the range test has passed, where
+    // the shifts of the intercepts are the same signed or not (and a tile
+    // off the map's edge is multiplied, not shifted, being negative).
+    int xs = xspot, ys = yspot;
 
 // The ray state back in the globals, and out of them after a push-wall
 // rule that let the ray pass.
-#define KEEP_RAY() (xintercept = xi, yintercept = yi, xtile = (int16_t)xt, ytile = (int16_t)yt, \
-                    xspot = (uint16_t)xs, yspot = (uint16_t)ys)
+#define KEEP_RAY()                                                                         \
+    (xintercept = xi, yintercept = yi, xtile = (int16_t)xt, ytile = (int16_t)yt,           \
+     xspot = (uint16_t)(((uint32_t)xt << MAPSHIFT) + ((uint32_t)yi >> TILESHIFT)),          \
+     yspot = (uint16_t)((((uint32_t)xi >> TILESHIFT) << MAPSHIFT) + (uint32_t)yt))
 
     if (focaltile == PWALLTILE_MARK) {
         KEEP_RAY();
@@ -639,9 +649,12 @@ vertical:
     vis[xs] = 1;
     xt += xts;
     yi += ystep;
-    xs = (uint16_t)(((uint32_t)xt << MAPSHIFT) + ((uint32_t)yi >> TILESHIFT));
-    if (yts < 0 ? yt < (yi >> TILESHIFT) : yt > (yi >> TILESHIFT))
-        goto vertical;
+    {
+        const int row = yi >> TILESHIFT;
+        xs = xt * MAPSIZE + row;
+        if (yts < 0 ? yt < row : yt > row)
+            goto vertical;
+    }
 
 horizontal:
     if ((uint32_t)xi >= (64u << TILESHIFT) || (unsigned)yt > 63) {
@@ -676,11 +689,14 @@ horizontal:
     vis[ys] = 1;
     yt += yts;
     xi += xstep;
-    ys = (uint16_t)((((uint32_t)xi >> TILESHIFT) << MAPSHIFT) + (uint32_t)yt);
-    // After a horizontal step: the horizontal check again while the ray
-    // reaches the next row before it leaves its column.
-    if (xts < 0 ? xt < (xi >> TILESHIFT) : xt > (xi >> TILESHIFT))
-        goto horizontal;
+    {
+        // After a horizontal step: the horizontal check again while the ray
+        // reaches the next row before it leaves its column.
+        const int col = xi >> TILESHIFT;
+        ys = col * MAPSIZE + yt;
+        if (xts < 0 ? xt < col : xt > col)
+            goto horizontal;
+    }
     goto vertical;
 #undef KEEP_RAY
 }
@@ -965,51 +981,42 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
         spriteRowTexel = grown;
         spriteRowTexels = viewheight;
     }
-    // Row r of the sprite shows texel row (64r + 63) / pixheight, counted
-    // in 24.40 fixed point from a rounded-up start by a rounded-up step:
-    // the excess stays below 1 / pixheight over its rows, so the whole part
-    // is exact.
+    // Row r of the sprite shows texel row (64r + 63) / pixheight.
     {
         const int y0 = RowTop(0), y1 = RowTop(64);
-        const uint64_t d = (uint64_t)pixheight;
-        const uint64_t step = (((uint64_t)64 << 40) + d - 1) / d;
-        uint64_t frac = (((uint64_t)(64 * (y0 - upperedge) + 63) << 40) + d - 1) / d;
+        const uint64_t step = TexelFrac(64, (uint64_t)pixheight);
+        uint64_t frac = TexelFrac(64 * (uint64_t)(y0 - upperedge) + 63, (uint64_t)pixheight);
         for (int y = y0; y < y1; y++, frac += step)
             spriteRowTexel[y] = (byte)(frac >> 40);
     }
     const byte *rowtexel = spriteRowTexel;
 
+    // Texel column i covers the screen columns from actx + ((i * pixheight)
+    // >> 6) up to the next one's start, so screen column d from the left
+    // edge shows texel column (64d + 63) / pixheight, counted as the rows
+    // are; only the columns from the first texel column's to the end of the
+    // last one's are visited.
+    int xa = actx + ((first * pixheight) >> 6), xb = actx + (((last + 1) * pixheight) >> 6);
+    if (xa < 0)
+        xa = 0;
+    if (xb > viewwidth)
+        xb = viewwidth;
+    const uint64_t colstep = TexelFrac(64, (uint64_t)pixheight);
+    uint64_t colfrac = TexelFrac(64 * (uint64_t)(xa - actx) + 63, (uint64_t)pixheight);
     const unsigned pitch = vbufPitch;
-    for (int i = first; i <= last; i++) {
-        int lpix = actx + ((i * pixheight) >> 6);
-        if (lpix >= viewwidth)
-            break;
-        int rpix = actx + (((i + 1) * pixheight) >> 6);
-        if (rpix <= lpix || rpix <= 0)
+    for (int x = xa; x < xb; x++, colfrac += colstep) {
+        if (clipheight >= 0 && wallheight[x] > clipheight)
             continue;
-        if (lpix < 0)
-            lpix = 0;
-        bool lastcol = false;
-        if (rpix > viewwidth) {
-            rpix = viewwidth;
-            lastcol = true;
+        const int i = (int)(colfrac >> 40);
+        for (const byte *post = shape + QD_ReadU16(shape + 4 + 2 * (i - first)); QD_ReadU16(post); post += 6) {
+            const int end = QD_ReadU16(post) >> 1;
+            const byte *src = shape + QD_ReadS16(post + 2);
+            const int start = QD_ReadU16(post + 4) >> 1;
+            const int y1 = RowTop(end);
+            int y = RowTop(start);
+            for (byte *dest = vbuf + (size_t)y * pitch + x; y < y1; y++, dest += pitch)
+                *dest = src[rowtexel[y]];
         }
-        const byte *cmd = shape + QD_ReadU16(shape + 4 + 2 * (i - first));
-        for (int x = lpix; x < rpix; x++) {
-            if (clipheight >= 0 && wallheight[x] > clipheight)
-                continue;
-            for (const byte *post = cmd; QD_ReadU16(post); post += 6) {
-                const int end = QD_ReadU16(post) >> 1;
-                const byte *src = shape + QD_ReadS16(post + 2);
-                const int start = QD_ReadU16(post + 4) >> 1;
-                const int y1 = RowTop(end);
-                int y = RowTop(start);
-                for (byte *dest = vbuf + (size_t)y * pitch + x; y < y1; y++, dest += pitch)
-                    *dest = src[rowtexel[y]];
-            }
-        }
-        if (lastcol)
-            break;
     }
 }
 
