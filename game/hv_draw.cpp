@@ -597,8 +597,8 @@ static inline __attribute__((always_inline)) void TraceColumn(const int xts, con
     // off the map's edge is multiplied, not shifted, being negative).
     int xs = xspot, ys = yspot;
 
-// The ray state back in the globals, and out of them after a push-wall
-// rule that let the ray pass.
+// The ray state back in the globals, where a hit routine or a push-wall
+// rule reads it (a rule that lets the ray pass changes none of it).
 #define KEEP_RAY()                                                                         \
     (xintercept = xi, yintercept = yi, xtile = (int16_t)xt, ytile = (int16_t)yt,           \
      xspot = (uint16_t)(((uint32_t)xt << MAPSHIFT) + ((uint32_t)yi >> TILESHIFT)),          \
