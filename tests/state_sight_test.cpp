@@ -79,6 +79,8 @@ TEST_F(SightWorld, FacingDecidesBeyondCloseRange)
     } cases[] = {
         {north, 20, 15, true}, {north, 20, 25, false}, {south, 20, 25, true}, {south, 20, 15, false},
         {east, 25, 20, true},  {east, 15, 20, false},  {west, 15, 20, true},  {west, 25, 20, false},
+        // Exactly abreast is in front for every straight facing.
+        {north, 25, 20, true}, {south, 15, 20, true}, {east, 20, 25, true}, {west, 20, 15, true},
         {northeast, 25, 15, true}, {northeast, 15, 25, false},
         {northwest, 15, 15, true}, {northwest, 25, 25, false},
         {southwest, 15, 25, true}, {southwest, 25, 15, false},
@@ -140,6 +142,9 @@ TEST_F(SightWorld, WallsAndCornersBlockTheLine)
     guard = Enemy(10, 10, guardobj, east);
     PlaceAt(player, Centre(14), Centre(10));
     tilemap[12][10] = PWALLTILE_MARK;
+    EXPECT_FALSE(CheckLine(guard));
+    // So is a wall beside a door, with its frame mark.
+    tilemap[12][10] = 2 | BIT_WALL;
     EXPECT_FALSE(CheckLine(guard));
 }
 
