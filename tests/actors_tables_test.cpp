@@ -213,3 +213,25 @@ TEST(StateTable, RefusesNumbersThatNameNoRecord)
 }
 
 }
+
+namespace {
+
+// The enemies' starting hit points, by kind (rows) and difficulty (columns),
+// the same in both builds.
+TEST(StartHitPoints, EveryKindAtEveryDifficulty)
+{
+    const int16_t expect[22][4] = {
+        {25, 25, 25, 25},         {50, 50, 50, 50},         {100, 100, 100, 100},     {1, 1, 1, 1},
+        {850, 950, 1050, 1200},   {850, 950, 1550, 2400},   {200, 300, 400, 500},     {800, 950, 1050, 1200},
+        {45, 55, 55, 65},         {25, 25, 25, 25},         {25, 25, 25, 25},         {25, 25, 25, 25},
+        {25, 25, 25, 25},         {850, 950, 1050, 1200},   {850, 950, 1050, 1200},   {850, 950, 1050, 1200},
+        {5, 10, 15, 25},          {1450, 1550, 1650, 2000}, {850, 950, 1050, 1200},   {1050, 1150, 1250, 1400},
+        {950, 1050, 1150, 1300},  {1250, 1350, 1450, 1600},
+    };
+    static_assert(NUMENEMIES == 22, "one row per kind");
+    for (int kind = 0; kind < 22; kind++)
+        for (int d = 0; d < 4; d++)
+            EXPECT_EQ(starthitpoints[d][kind], expect[kind][d]) << "kind " << kind << " difficulty " << d;
+}
+
+} // namespace
