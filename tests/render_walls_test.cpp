@@ -488,3 +488,24 @@ TEST_F(RenderWalls, ColumnAnglesWrapOnceIntoAFullTurn)
 }
 
 } // namespace
+
+namespace {
+
+// The ceiling colour of every level, episode by episode.
+TEST(Ceilings, OneColourPerLevel)
+{
+#if QD_SECOND_GAME
+    const byte expect[] = {111, 79, 29, 222, 223, 46, 127, 158, 174, 127, 29,
+                           222, 223, 222, 223, 222, 225, 220, 46, 29, 220};
+#else
+    const byte expect[] = {
+        29, 29, 29, 29, 29, 29, 29, 29, 29, 191,      78, 78, 78, 29, 141, 78, 29, 45, 29, 141,
+        29, 29, 29, 29, 29, 45, 221, 29, 29, 152,     29, 157, 45, 221, 221, 157, 45, 77, 29, 221,
+        125, 29, 45, 45, 221, 215, 29, 29, 29, 45,    29, 29, 29, 29, 221, 221, 125, 221, 221, 221,
+    };
+#endif
+    for (size_t i = 0; i < sizeof expect; i++)
+        EXPECT_EQ(vgaCeiling[i], expect[i]) << "level " << i;
+}
+
+} // namespace
