@@ -272,6 +272,13 @@ TEST_F(Screens, LevelCompletedCountsTheBonusAndRatios)
         // Only a damaged file holds these; the clock shows 00:00 and 99:00.
         {"negative time", 0, 0, -420000, 0, 0, 0, 0, 0, 0, 45000, {0, 0, 0, 0}},
         {"a year", 0, 0, INT32_MAX, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 5940}},
+#if QD_SECOND_GAME
+        // The third level's own par, 2:45: 65 s left.
+        {"third level", 0, 2, 100 * 70, 0, 0, 0, 0, 0, 0, 32500, {0, 0, 0, 100}},
+#else
+        // The third floor's own par, 2:00: 20 s left.
+        {"third floor", 0, 2, 100 * 70, 0, 0, 0, 0, 0, 0, 10000, {0, 0, 0, 100}},
+#endif
     };
     Uint32 lastFull = 0;
     for (bool interrupt : {false, true}) {
