@@ -381,12 +381,13 @@ TEST_F(Arena, EliteCountsTwoThirdsOfTheDistance)
     // And the hit chance: nine tiles count as six, 256 - 8 * 6 = 208 unseen
     // and 256 - 16 * 6 = 160 seen, where nine tiles would give 184 and 112:
     // a draw between the two hits, one at the chance misses.
-    struct Chance { bool seen; int without, below; };
-    for (Chance c : {Chance{false, 184, 208}, Chance{true, 112, 160}}) {
-        SCOPED_TRACE(c.seen);
+    // Eight tiles count as five (216), not six (208) as three quarters would.
+    struct Chance { int tiles; bool seen; int without, below; };
+    for (Chance c : {Chance{9, false, 184, 208}, Chance{9, true, 112, 160}, Chance{8, false, 208, 216}}) {
+        SCOPED_TRACE(testing::Message() << c.tiles << (c.seen ? " seen" : ""));
         for (bool hit : {true, false}) {
             SetUp();
-            objstruct *e = Enemy(eliteobj, &s_eliteshoot2, C(39), C(30));
+            objstruct *e = Enemy(eliteobj, &s_eliteshoot2, C(30 + c.tiles), C(30));
             if (c.seen)
                 e->flags |= AF_VISIBLE;
             int i = hit ? HitWithDamage([c](int v) { return v >= c.without && v < c.below; })
