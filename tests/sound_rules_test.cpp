@@ -194,11 +194,19 @@ TEST_F(SoundRules, EnemyAlertShotAndScream)
         EXPECT_EQ(Take(), std::vector<Played>()) << "shot out of hearing";
         areabyplayer[0] = 1;
 
-        US_InitRndT(false);
-        const int pick = US_RndT() % 8;
-        US_InitRndT(false);
-        A_DeathScream(ob);
-        EXPECT_EQ(Take(), sound(c.scream == -2 ? guardScreams[pick] : c.scream, c.screamPlaced)) << "scream";
+        // Every one of the guard's eight cries, by the draw that picks it.
+        for (int want = 0; want < (c.scream == -2 ? 8 : 1); want++) {
+            US_InitRndT(false);
+            int before = 0;
+            while (c.scream == -2 && US_RndT() % 8 != want)
+                before++;
+            US_InitRndT(false);
+            for (int i = 0; i < before; i++)
+                US_RndT();
+            A_DeathScream(ob);
+            EXPECT_EQ(Take(), sound(c.scream == -2 ? guardScreams[want] : c.scream, c.screamPlaced))
+                << "scream " << want;
+        }
     }
 }
 
