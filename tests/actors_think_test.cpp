@@ -689,6 +689,32 @@ TEST_F(Arena, ThrowerAttacksOnlyWithAFreeRecord)
     EXPECT_EQ(+b->state, &s_dedechase1);
 }
 
+// The chance to attack a frame: 8 a tic for the throwers, 2 a tic for the
+// fake, out of 256; a draw just under it attacks, one at it does not.
+TEST_F(Arena, ThrowersAndTheFakeAttackByTheirChance)
+{
+    struct Case { const char *who; int lo, hi; bool attacks; };
+    const Case cases[] = {
+        {"thrower", 40, 80, true}, {"thrower", 80, 256, false},
+        {"fake", 0, 20, true},     {"fake", 20, 40, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.who << " draw " << c.lo << ".." << c.hi);
+        SetUp();
+        tics = 10;
+        const bool thrower = c.who[0] == 't';
+        objstruct *b = thrower ? Enemy(dedeobj, &s_dedechase1, C(40), C(30))
+                               : Enemy(fakeobj, &s_fakechase1, C(40), C(30));
+        RandomAt(FindDraw([c](int v) { return v >= c.lo && v < c.hi; }));
+        if (thrower)
+            T_Dede(b);
+        else
+            T_Fake(b);
+        statestruct *attack = thrower ? &s_dedeshoot1 : &s_fakeshoot1;
+        EXPECT_EQ(b->state == attack, c.attacks);
+    }
+}
+
 TEST_F(Arena, LaunchesAimAtThePlayer)
 {
     objstruct *b = Enemy(dedeobj, &s_dedeshoot2, C(20), C(30));
@@ -751,6 +777,13 @@ TEST_F(Arena, MorphKeepsPlaceAndHeading)
     EXPECT_EQ(+v->distleft, 0x7000);
     EXPECT_EQ(+v->speed, 2560);
     EXPECT_EQ(+v->hitpoints, 700);
+    // Its hit points by difficulty.
+    const int16_t hitpoints[4] = {500, 700, 800, 900};
+    for (int d = 0; d < 4; d++) {
+        gamestate.difficulty = (int16_t)d;
+        A_VorlagMorph(a);
+        EXPECT_EQ(+newobj->hitpoints, hitpoints[d]) << "difficulty " << d;
+    }
     uint32_t flags = v->flags;
     EXPECT_EQ(flags, AF_ATTACKMODE | AF_AMBUSH | AF_HITTABLE);
     EXPECT_EQ(gamestate.killtotal, 4);
