@@ -128,8 +128,12 @@ TEST_F(DemoRecord, RefusedLevelsAndNumbersWriteNothing)
         {"level 0", {{100, SDLK_0, 50}, {300, SDLK_RETURN, 50}}, false},
 #if QD_SECOND_GAME
         {"level 22", {{100, SDLK_2, 50}, {200, SDLK_2, 50}, {300, SDLK_RETURN, 50}}, false},
+        {"level 21, the last, plays",
+         {{100, SDLK_2, 50}, {200, SDLK_1, 50}, {300, SDLK_RETURN, 50}, {end, SDLK_ESCAPE, 50}}, true},
 #else
         {"level 61", {{100, SDLK_6, 50}, {200, SDLK_1, 50}, {300, SDLK_RETURN, 50}}, false},
+        {"level 60, the last, plays",
+         {{100, SDLK_6, 50}, {200, SDLK_0, 50}, {300, SDLK_RETURN, 50}, {end, SDLK_ESCAPE, 50}}, true},
 #endif
         {"escape at the level", {{100, SDLK_ESCAPE, 50}}, false},
         {"escape at the number",
