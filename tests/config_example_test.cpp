@@ -12,6 +12,7 @@
 #include "hv_main.h"
 #include "hv_menu.h"
 #include "hv_play.h"
+#include "qd_in.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
 
@@ -69,8 +70,8 @@ std::string ExampleFile()
     Put32(b, kSoundMode);
     Put32(b, kMusicMode);
     Put32(b, kDigiMode);
-    b += '\0';                                   // no mouse: stored 0
-    b += '\0';                                   // no joystick open: stored 0
+    b += '\0';                                   // no mouse is ever present: stored 0
+    b += '\1';                                   // joystick on (one is open)
     b += std::string(6, '\0');                   // reserved
     for (int32_t v : kDirscan)
         Put32(b, (uint32_t)v);
@@ -142,7 +143,8 @@ std::string Expected()
     v.modes[0] = kSoundMode;
     v.modes[1] = kMusicMode;
     v.modes[2] = kDigiMode;
-    v.switches[0] = v.switches[1] = 0;
+    v.switches[0] = 0;
+    v.switches[1] = 1;
     v.view = kViewsize;
     v.mouse = kMouseadjustment;
     memcpy(v.dirs, kDirscan, sizeof v.dirs);
@@ -165,6 +167,8 @@ TEST(ConfigExample, EveryFieldIsTakenFromItsPlaceAndWrittenBackUnchanged)
         SD_Chip.write = IgnoreWrite;
         SD_Chip.update = IgnoreUpdate;
         AdLibPresent = SoundBlasterPresent = true;
+        static char device;   // a joystick is open
+        Joystick = (SDL_Joystick *)&device;
         ReadConfig();
         fputs(Described().c_str(), stdout);
 #if !QD_SECOND_GAME
