@@ -224,7 +224,7 @@ Example ExampleSave()
         sum = Sum(b, at + i * kStaticSize, kStaticSize, sum);
     at += 400 * kStaticSize;
 
-    // The door fully closed.
+    // The door fully closed, after it stood open for 301 tics.
     sum = Sum(b, at, 128, sum);
     at += 128;
     b[at + 0] = kWallX;
@@ -232,7 +232,7 @@ Example ExampleSave()
     b[at + 2] = 1;                 // vertical
     b[at + 3] = 0;                 // no lock
     PutAt32(b, at + 4, 1);         // closed
-    PutAt16(b, at + 8, 0);         // tics open
+    PutAt16(b, at + 8, 301);       // tics open: kept from its last opening
     sum = Sum(b, at, 64 * kDoorSize, sum);
     at += 64 * kDoorSize;
 
@@ -314,6 +314,7 @@ TEST_F(SaveGameExample, LoadsWhatEachFieldSaysAndSavesItBackByteForByte)
     EXPECT_EQ(+actorat[kWallX][kDoorY], 0x80u);
     EXPECT_EQ(+doorobjlist[0].phase, dr_closed);
     EXPECT_EQ(+doorobjlist[0].vertical, 1);
+    EXPECT_EQ(+doorobjlist[0].ticsopen, 301);
     EXPECT_EQ(+areabyplayer[1], 1);
     EXPECT_EQ(+areabyplayer[2], 0);
     EXPECT_EQ(laststatobj - statobjlist, 1);

@@ -149,6 +149,25 @@ protected:
     void Clear() { memset(screenBuffer->pixels, 0, bufferPitch * screenHeight); }
 };
 
+#if !QD_SECOND_GAME
+// The disk of the load and save screens turns between its two pictures,
+// the first one first; at (0, 0) it stays away.
+TEST_F(Screens, TheDiskTurnsBetweenItsTwoPictures)
+{
+    CA_CacheGrChunk(35);
+    CA_CacheGrChunk(36);
+    const int expect[] = {35, 36, 35};
+    for (int pic : expect) {
+        memset(screenBuffer->pixels, 0, bufferPitch * screenHeight);
+        DiskFlopAnim(0, 0);
+        DiskFlopAnim(104, 85);
+        const std::vector<byte> shot = BufferCopy();
+        EXPECT_TRUE(ShowsPic(shot, 104, 85, pic)) << pic;
+        EXPECT_FALSE(ShowsPic(shot, 104, 85, pic == 35 ? 36 : 35)) << pic;
+    }
+}
+#endif
+
 TEST_F(Screens, WriteSetsBigLettersOnTheirPlaces)
 {
     CacheLump(kLump0, kLump1);
