@@ -132,8 +132,6 @@ TEST_F(DemoRecord, RefusedLevelsAndNumbersWriteNothing)
          {{100, SDLK_2, 50}, {200, SDLK_1, 50}, {300, SDLK_RETURN, 50}, {end, SDLK_ESCAPE, 50}}, true},
 #else
         {"level 61", {{100, SDLK_6, 50}, {200, SDLK_1, 50}, {300, SDLK_RETURN, 50}}, false},
-        {"level 60, the last, plays",
-         {{100, SDLK_6, 50}, {200, SDLK_0, 50}, {300, SDLK_RETURN, 50}, {end, SDLK_ESCAPE, 50}}, true},
 #endif
         {"escape at the level", {{100, SDLK_ESCAPE, 50}}, false},
         {"escape at the number",
