@@ -287,6 +287,7 @@ TEST_F(Screens, LevelCompletedCountsTheBonusAndRatios)
         {"exactly par", 0, 0, 90 * 70, 5, 10, 0, 0, 4, 4, 10000, {50, 0, 100, 90}},
         {"a tic early", 0, 0, 90 * 70 - 1, 1, 3, 1, 2, 0, 5, 500, {33, 50, 0, 89}},
         {"everything, 20 s early", 0, 0, 70 * 70, 2, 2, 3, 3, 7, 7, 40000, {100, 100, 100, 70}},
+        {"99 of 100 is no perfect ratio", 0, 0, 90 * 70, 99, 100, 0, 0, 0, 0, 0, {99, 0, 0, 90}},
         {"two hours", 0, 0, 2 * 3600 * 70, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 5940}},
         // Only a damaged file holds these; the clock shows 00:00 and 99:00.
         {"negative time", 0, 0, -420000, 0, 0, 0, 0, 0, 0, 45000, {0, 0, 0, 0}},
