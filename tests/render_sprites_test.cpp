@@ -403,6 +403,14 @@ TEST_F(RenderSprites, WeaponAndDemoMarkerOverTheView)
     EXPECT_EQ(buf.At(100, 100), Colour(0));
     demoplayback = false;
 
+    // Each weapon its own five pictures, in the weapons' order.
+    for (int w = 0; w < 4; w++) {
+        BindBuffer(buf);
+        gamestate.weapon = w;
+        DrawPlayerWeapon();
+        EXPECT_EQ(ColumnsWith(100, Colour(pistol + 5 * (w - 1) + 2)), Range(61, 242)) << "weapon " << w;
+    }
+
     BindBuffer(buf);
     gamestate.weapon = -1; // dying
     DrawPlayerWeapon();
