@@ -13,6 +13,7 @@
 #include "hv_main.h"
 #include "hv_play.h"
 #include "hv_state.h"
+#include "sound_watch.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
 
@@ -155,10 +156,11 @@ TEST_F(BossWorld, LaunchersFireTheirOwnProjectiles)
         spawnfunc spawn;
         int32_t cls;
         statestruct *state;
+        int sound;   // the launch, from the projectile's place
     } cases[] = {
-        {SpawnRocketBoss, rocketobj, &s_rocket},
-        {SpawnFinalBoss, sparkobj, &s_spark1},
-        {SpawnTwinRocketBoss, rocket2obj, &s_rocket2},
+        {SpawnRocketBoss, rocketobj, &s_rocket, 8},
+        {SpawnFinalBoss, sparkobj, &s_spark1, 69},
+        {SpawnTwinRocketBoss, rocket2obj, &s_rocket2, 78},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cls);
@@ -168,9 +170,14 @@ TEST_F(BossWorld, LaunchersFireTheirOwnProjectiles)
         objstruct *boss = newobj;
         boss->x += 1000;
         NewState(boss, &s_twinbossshoot4);
+        sound_watch::Start();
         T_FireMissile(boss);
+        const std::vector<sound_watch::Played> heard = sound_watch::Take();
+        sound_watch::Stop();
         objstruct *shot = newobj;
         ASSERT_NE(shot, boss);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back(), sound_watch::At(c.sound, shot->x, shot->y));
         EXPECT_EQ(V(shot->actorclass), V(c.cls));
         EXPECT_EQ(V(shot->state), V(c.state));
         EXPECT_EQ(V(shot->ticsleft), 1);
