@@ -462,6 +462,7 @@ TEST_F(BossWorld, TheRevenantRisesWhenItsSurroundingsAreClear)
         objstruct *ghost = newobj;
         ghost->x += 0x4000; // killed a quarter tile east of its centre
         FirstSighting(ghost);
+        ghost->flags &= ~AF_AMBUSH; // seen, as sighting leaves it: rising must set it again
         KillActor(ghost);
         NewState(ghost, &s_revenantdie5);
         A_RevenantReturn(ghost);
