@@ -157,6 +157,29 @@ TEST_F(MenuEngine, HeldDirectionRepeatsEveryTwentyTicsTapsAtOnce)
     EXPECT_LT(moveTimes[1] - moveTimes[0], 20u * 100 / 7);
 }
 
+// The gun blinks: open for 70 tics, shut for 8, redrawing the item each time.
+std::vector<uint32_t> drawTimes;
+void RecordDraws(int) { drawTimes.push_back(nowMs); }
+
+TEST_F(MenuEngine, TheCursorBlinksSeventyTicsOpenAndEightShut)
+{
+    CP_iteminfo info = {76, 55, 3, 0, 24};
+    CP_itemtype items[3];
+    for (auto &it : items)
+        it = {1, "Item", NULL};
+    drawTimes.clear();
+    SetScript({{3000, SDLK_ESCAPE, 50}}, 20000);
+    HandleMenu(&info, items, RecordDraws);
+    // The first call is the menu's own drawing, then shut, open, shut ...
+    ASSERT_GE(drawTimes.size(), 5u);
+    for (size_t i = 2; i + 1 < drawTimes.size(); i++) {
+        const uint32_t gap = drawTimes[i] - drawTimes[i - 1];
+        const uint32_t tics = i % 2 ? 70 : 8;   // open after shut, shut after open
+        EXPECT_GE(gap, tics * 100 / 7) << i;
+        EXPECT_LE(gap, (tics + 2) * 100 / 7 + 10) << i;
+    }
+}
+
 TEST_F(MenuEngine, TicDelayEndsWithTheDirection)
 {
     SetScript({{0, SDLK_UP, 100}}, 20000);
