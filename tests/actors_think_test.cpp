@@ -849,6 +849,7 @@ TEST_F(Arena, HeroRunsSixCentresThenJumps)
         frames++;
     }
     EXPECT_EQ(+h->state, &s_herojump1);
+    EXPECT_EQ(frames, 16);   // five tiles at 2048 a tic, 10 tics a frame
     EXPECT_EQ(+h->celly, 25);   // its last step had started
     EXPECT_EQ(+h->y, C(26));
     T_HeroJump(h);
