@@ -155,6 +155,7 @@ def mirror(src, dst):
     written (and get the present time), so the copy's build redoes no more
     than what changed."""
     copied = removed = 0
+    created = []
     wanted = set()
     for root, dirs, files in os.walk(src):
         rel = os.path.relpath(root, src)
@@ -170,6 +171,10 @@ def mirror(src, dst):
                 with open(b, "rb") as f:
                     if f.read() == data:
                         continue
+            elif not created:
+                created.append(relname)
+            if name == "CMakeLists.txt" and not created:
+                created.append(relname)
             with open(b, "wb") as f:
                 f.write(data)
             shutil.copymode(a, b)
@@ -182,7 +187,7 @@ def mirror(src, dst):
             if relname not in wanted:
                 os.remove(os.path.join(dst, relname))
                 removed += 1
-    return copied, removed
+    return copied, removed, bool(created) or removed > 0
 
 
 def run(cmd, log, cwd=None, timeout=None):
@@ -226,13 +231,15 @@ class Slot:
 
     def sync(self, log):
         os.makedirs(self.src, exist_ok=True)
-        copied, removed = mirror(TOP, self.src)
+        copied, removed, reconfigure = mirror(TOP, self.src)
         log.write("copied %d files, removed %d\n" % (copied, removed))
         now = time.time() + 1
         for name in self.dirty():
             if os.path.exists(os.path.join(self.src, name)):
                 os.utime(os.path.join(self.src, name), (now, now))
-        if not os.path.exists(os.path.join(self.build, "CMakeCache.txt")):
+        # Files that came or went (or a changed build script) change the
+        # targets: the build folder is configured again.
+        if reconfigure or not os.path.exists(os.path.join(self.build, "CMakeCache.txt")):
             code, _ = run(["cmake", "-S", self.src, "-B", self.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                            "-DKORVATH_BENCH=OFF"], log)
             if code != 0:
