@@ -115,6 +115,50 @@ TEST_F(RenderWalls, StraightOnAWallFourTilesAhead)
     EXPECT_EQ(spotvis[14][10], 0);
 }
 
+// With clipping off the player can stand closer to a face than the view's
+// nearest distance, even past it: the wall is drawn as if at that distance.
+TEST_F(RenderWalls, AWallNearerThanTheNearestDistanceIsDrawnAtIt)
+{
+    struct Case {
+        const char *where;
+        int32_t depth; // of the face from the focal point
+    } cases[] = {
+        {"0x80 short of the face", MINDIST - 0x80},
+        {"inside the wall", 0x2000},
+    };
+    ASSERT_EQ(heightnumerator / (MINDIST >> 8), 2408);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        ClearLevel((Fixed(14) - c.depth + 0x5700) / 65536.0, 10.5, 0);
+        WallColumn(14, 2);
+        DrawWalls(buf);
+        for (int x : {151, 152})
+            EXPECT_EQ(wallheight[x], 2408) << x;
+    }
+}
+
+// In the smallest view a wall across the map is under a row tall and draws
+// nothing: the horizon row shows whose it is, and it is the floor's.
+TEST_F(RenderWalls, AFarWallInTheSmallestViewLeavesTheHorizonRowToTheFloor)
+{
+    SetupView(320, 240, 4);
+    ASSERT_EQ(viewwidth, 64);
+    ASSERT_EQ(viewheight, 38);
+    ClearLevel(1.5, 31.5, 0);
+    for (int i = 0; i < 64; i++)
+        tilemap[i][0] = tilemap[i][63] = tilemap[0][i] = tilemap[63][i] = 1;
+    DrawWalls(buf);
+
+    const int height = HeightAt(Fixed(63) - (Fixed(1.5) - 0x5700));
+    EXPECT_EQ(height, 2);
+    for (int x : {31, 32}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(wallheight[x], height);
+        EXPECT_EQ(buf.At(x, 18), vgaCeiling[0]);
+        EXPECT_EQ(buf.At(x, 19), FLOORCOLOUR);
+    }
+}
+
 // Every column of an angled view of a walled room, against a floating-point
 // ray march of the same room.
 TEST_F(RenderWalls, AnglesMatchAFloatingPointRayMarch)

@@ -610,39 +610,57 @@ TEST_F(SaveGame, ChecksumCoversEveryMarkedBlock)
 
 TEST_F(SaveGame, MovedPushWallLeavesAFloorThatCannotBePushedAgain)
 {
-    int px = -1, py = -1;
-    for (int y = 0; y < MAPSIZE && px < 0; y++)
-        for (int x = 0; x < MAPSIZE && px < 0; x++)
-            if (GetMapPlane(1, x, y) == PUSHABLETILE)
-                px = x, py = y;
-    if (px < 0)
+    // Every block of map 1 has moved away before the save. A block in an
+    // east or west wall sits between the room and its closet, two areas:
+    // the tile must take the west one.
+    struct Block {
+        int x, y;
+        word wall;
+    };
+    std::vector<Block> blocks;
+    for (int y = 0; y < MAPSIZE; y++)
+        for (int x = 0; x < MAPSIZE; x++)
+            if (GetMapPlane(1, x, y) == PUSHABLETILE) {
+                blocks.push_back({x, y, GetMapPlane(0, x, y)});
+                ASSERT_TRUE(blocks.back().wall < AREATILE || blocks.back().wall > 166);
+                tilemap[x][y] = 0;
+            }
+    if (blocks.empty())
         FAIL() << "map 1 of the built-in set has no push-wall";
-    const word wallcode = GetMapPlane(0, px, py);
-    ASSERT_TRUE(wallcode < AREATILE || wallcode > 166);
-    // The block has moved away before the save.
-    tilemap[px][py] = 0;
+    int betweenareas = 0;
+    for (const Block &b : blocks) {
+        const word w = GetMapPlane(0, b.x - 1, b.y), e = GetMapPlane(0, b.x + 1, b.y);
+        if (w > AMBUSHTILE && e > AMBUSHTILE && w != e)
+            betweenareas++;
+    }
+    ASSERT_GT(betweenareas, 0) << "no block of map 1 stands between two areas west and east";
 
     for (int secrets : {0, 1}) {
+        SCOPED_TRACE(secrets);
         gamestate.secretcount = (int16_t)secrets;
         const std::string bytes = Save();
         Load(bytes);
-        if (!secrets) {
-            EXPECT_EQ(GetMapPlane(1, px, py), PUSHABLETILE);
-            EXPECT_EQ(GetMapPlane(0, px, py), wallcode);
-            continue;
+        for (const Block &b : blocks) {
+            SCOPED_TRACE(testing::Message() << b.x << "," << b.y);
+            if (!secrets) {
+                EXPECT_EQ(GetMapPlane(1, b.x, b.y), PUSHABLETILE);
+                EXPECT_EQ(GetMapPlane(0, b.x, b.y), b.wall);
+                continue;
+            }
+            EXPECT_EQ(GetMapPlane(1, b.x, b.y), 0);
+            // The neighbours are asked west, south, north, east.
+            word expect = b.wall, n;
+            if ((n = GetMapPlane(0, b.x - 1, b.y)) > AMBUSHTILE)
+                expect = n;
+            else if ((n = GetMapPlane(0, b.x, b.y + 1)) > AMBUSHTILE)
+                expect = n;
+            else if ((n = GetMapPlane(0, b.x, b.y - 1)) > AMBUSHTILE)
+                expect = n;
+            else if ((n = GetMapPlane(0, b.x + 1, b.y)) > AMBUSHTILE)
+                expect = n;
+            EXPECT_EQ(GetMapPlane(0, b.x, b.y), expect);
+            EXPECT_GT(GetMapPlane(0, b.x, b.y), AMBUSHTILE);
         }
-        EXPECT_EQ(GetMapPlane(1, px, py), 0);
-        word expect = wallcode, n;
-        if ((n = GetMapPlane(0, px - 1, py)) > AMBUSHTILE)
-            expect = n;
-        else if ((n = GetMapPlane(0, px, py + 1)) > AMBUSHTILE)
-            expect = n;
-        else if ((n = GetMapPlane(0, px, py - 1)) > AMBUSHTILE)
-            expect = n;
-        else if ((n = GetMapPlane(0, px + 1, py)) > AMBUSHTILE)
-            expect = n;
-        EXPECT_EQ(GetMapPlane(0, px, py), expect);
-        EXPECT_GT(GetMapPlane(0, px, py), AMBUSHTILE);
     }
 }
 
