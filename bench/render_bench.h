@@ -31,6 +31,7 @@
 
 #include "hv_act1.h"
 #include "hv_act2.h"
+#include "qd_clock.h"
 #include "viewshot/viewshot.h"
 
 namespace {
@@ -352,7 +353,7 @@ void Prepare(unsigned width, unsigned height, Kind kind)
         return;
     static bool opened = false;
     if (!opened) {
-        QuitDelay = [](Uint32) {};
+        CLK_Clock.sleep = [](Uint32) {};
         viewshot::OpenDataSet(KORVATH_DATA_DIR "/" RENDER_BENCH_SET);
         opened = true;
     }

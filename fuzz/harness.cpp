@@ -26,6 +26,7 @@
 #include "hv_text.h"
 #include "mkdata/mkdata.h"
 #include "qd_ca.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_pm.h"
 #include "qd_sd.h"
@@ -43,9 +44,6 @@ namespace {
 
 std::string workdir;
 std::map<std::string, std::vector<uint8_t>> builtin;
-
-void NoDelay(Uint32) {}
-void NoWait(void) {}
 
 // Live heap blocks, counted so that the leak scan runs only when an input
 // left some behind; and the blocks allocated during the current input, so
@@ -199,14 +197,7 @@ void Init()
         mk::ReadFile(name, &builtin[name]);
     }
 
-    QuitDelay = NoDelay;
-    VL_Delay = NoDelay;
-    VL_GetTicks = FakeTicks;
-    DrawGetTicks = FakeTicks;
-    DrawDelay = FakeDelay;
-    MenuGetTicks = FakeTicks;
-    MenuDelay = FakeDelay;
-    MenuWaitEvents = NoWait;
+    CLK_Clock = {FakeTicks, FakeDelay, SDL_WaitEvent};
     fullscreen = false;
     param_nowait = true;
     // The engine prints a line or two on every start; the fuzzer's own

@@ -12,6 +12,7 @@
 #include "hv_def.h"
 #include "hv_text.h"
 #include "qd_ca.h"
+#include "qd_clock.h"
 #include "qd_vl.h"
 
 namespace fz {
@@ -44,7 +45,7 @@ void ScriptedDelay(Uint32)
 
 void Body()
 {
-    VL_Delay = ScriptedDelay;
+    CLK_Clock.sleep = ScriptedDelay;
     delays = 0;
     PutChunk(helpextern, input, inputsize);
     HelpScreens();
@@ -62,9 +63,9 @@ void TestOne(const uint8_t *data, size_t size)
         return;
     input = data;
     inputsize = size;
-    void (*delay)(Uint32) = VL_Delay;
+    void (*delay)(Uint32) = CLK_Clock.sleep;
     bool accepted = Run(Body);
-    VL_Delay = delay;
+    CLK_Clock.sleep = delay;
     CheckLeaks(accepted);
 }
 

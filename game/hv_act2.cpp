@@ -14,6 +14,7 @@
 #include "hv_inter.h"
 #include "hv_play.h"
 #include "hv_state.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
@@ -916,12 +917,6 @@ void T_HeroDone(objstruct *ob)
 =============================================================================
 */
 
-static void DeathCamWait(uint32_t ms)
-{
-    SDL_Delay(ms);
-}
-void (*DeathCamDelay)(uint32_t ms) = DeathCamWait;
-
 // The search has no end of its own: a line that leaves the map finds no
 // clear spot, and the kill position stays.
 void DeathCamBackOff(objstruct *ob, int angle)
@@ -945,7 +940,7 @@ void DeathCamBackOff(objstruct *ob, int angle)
 void A_StartDeathCam(objstruct *ob)
 {
     FinishPaletteShifts();
-    DeathCamDelay(800);
+    CLK_Sleep(800);
 
     if (gamestate.victoryflag) {
         playstate = ex_victorious;

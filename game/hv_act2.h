@@ -102,8 +102,6 @@ void A_StartDeathCam(objstruct *ob);
 // away, at the first spot whose square is clear; where the line leaves the
 // map first, the player stays at the kill position.
 void DeathCamBackOff(objstruct *boss, int angle);
-// The death camera's pause before the replay; a test points it elsewhere.
-extern void (*DeathCamDelay)(uint32_t ms);
 #endif
 
 // The flight angle from a thrower at (fromx, fromy) towards (tox, toy),

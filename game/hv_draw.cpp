@@ -10,6 +10,7 @@
 #include "hv_act2.h"
 #include "hv_agent.h"
 #include "hv_game.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_pm.h"
 #include "qd_us_1.h"
@@ -19,9 +20,6 @@
 byte spotvis[MAPSIZE][MAPSIZE];
 int32_t tics;
 int32_t lasttimecount;
-
-Uint32 (*DrawGetTicks)(void) = SDL_GetTicks;
-void (*DrawDelay)(Uint32 ms) = SDL_Delay;
 
 int32_t viewx, viewy;
 int32_t viewsin, viewcos;
@@ -76,10 +74,7 @@ static constexpr int NUMCEILINGS = (int)(sizeof(vgaCeiling) / sizeof(vgaCeiling[
 =============================================================================
 */
 
-int32_t DrawTimeCount(void)
-{
-    return (int32_t)((DrawGetTicks() * 7) / 100);
-}
+int32_t DrawTimeCount(void) { return (int32_t)CLK_Tics(); }
 
 void CalcTics(void)
 {
@@ -93,17 +88,18 @@ void CalcTics(void)
         tics = now - lasttimecount;
     } while (tics == 0);
 #else
-    Uint32 ms = DrawGetTicks();
+    Uint32 ms = CLK_Ms();
     int32_t now = (int32_t)((ms * 7) / 100);
     tics = now - lasttimecount;
     if (!tics) {
-        // Sleep to the start of the next tic; computed wide and kept within
-        // one tic so a clock near its wrap cannot ask for an endless sleep.
-        int64_t wait = ((int64_t)lasttimecount * 100 + 100) / 7 - (int64_t)ms;
+        // Sleep to the first millisecond of the next tic. Computed wide and
+        // kept within one tic so a clock near its wrap cannot ask for an
+        // endless sleep.
+        int64_t wait = CLK_MsUntilTic(ms, (int64_t)lasttimecount + 1);
         if (wait > 15)
             wait = 15;
         if (wait > 0)
-            DrawDelay((Uint32)wait);
+            CLK_Sleep((Uint32)wait);
         lasttimecount++;
         tics = 1;
         return;

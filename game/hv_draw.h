@@ -16,11 +16,7 @@
 
 extern int32_t lasttimecount;
 
-// The clock and the sleep CalcTics uses; a test points them at its own.
-extern Uint32 (*DrawGetTicks)(void);
-extern void (*DrawDelay)(Uint32 ms);
-
-// The tic count of 1/70 s from DrawGetTicks.
+// The tic count of 1/70 s, signed as the frame timing compares it.
 int32_t DrawTimeCount(void);
 void CalcTics(void);
 

@@ -9,6 +9,7 @@
 #include "hv_menu.h"
 #include "hv_numbers.h"
 #include "hv_play.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
@@ -633,7 +634,7 @@ restartgame:
             SD_StopSound();
             SD_PlaySound(SND_SPECIALITEM);
             if (DigiMode != digi_Off)
-                SDL_Delay(2142);
+                CLK_Sleep(2142);
             else
                 SD_WaitSoundDone();
             SD_StopDigitized();

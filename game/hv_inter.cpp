@@ -11,6 +11,7 @@
 #include "hv_numbers.h"
 #include "hv_text.h"
 #include "qd_ca.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
@@ -73,7 +74,7 @@ int breathWhich = 0;
 
 int32_t ScreenTics(void)
 {
-    return (int32_t)((uint64_t)VL_GetTicks() * 7 / 100);
+    return (int32_t)((uint64_t)CLK_Ms() * 7 / 100);
 }
 
 // A number ending at column `col` of row `row`, two units a character.
@@ -158,7 +159,7 @@ void Write(int x, int y, const char *string)
 
 void HeroBreathe(void)
 {
-    VL_Delay(5);
+    CLK_Sleep(5);
     int32_t now = ScreenTics();
     if (now - lastBreathTime > breathWait) {
         breathWhich ^= 1;
@@ -285,14 +286,14 @@ void LevelCompleted(void)
             if (acked)
                 break;
             if (ratios[r] > 99) {
-                VL_Delay(240);
+                CLK_Sleep(240);
                 SD_StopSound();
                 shown += PERCENT100AMT;
                 WriteRight(36, 7, shown, "%ld");
                 VH_UpdateScreen();
                 SD_PlaySound(SND_PERCENT100);
             } else if (ratios[r] == 0) {
-                VL_Delay(240);
+                CLK_Sleep(240);
                 SD_StopSound();
                 SD_PlaySound(SND_NOBONUS);
             } else {

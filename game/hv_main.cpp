@@ -15,6 +15,7 @@
 #include "hv_numbers.h"
 #include "hv_play.h"
 #include "qd_ca.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_pm.h"
 #include "qd_sd.h"
@@ -35,7 +36,6 @@ char SaveName[13] = "savegam?.";
 char demoname[13] = "DEMO?.";
 int32_t EpisodeSelect[6] = {1, 0, 0, 0, 0, 0};
 
-void (*QuitDelay)(Uint32 ms) = SDL_Delay;
 jmp_buf *quitjump = NULL;
 char quitmessage[256];
 
@@ -586,7 +586,7 @@ void Quit(const char *format, ...)
             exit(0);
         puts(message);
         fflush(stdout);
-        QuitDelay(1600);
+        CLK_Sleep(1600);
         exit(1);
     }
 
@@ -594,7 +594,7 @@ void Quit(const char *format, ...)
     if (*message) {
         puts(message);
         fflush(stdout);
-        QuitDelay(800);
+        CLK_Sleep(800);
     }
     exit(1);
 }
@@ -707,7 +707,7 @@ void FinishSignon(void)
 #if QD_SECOND_GAME
     VH_UpdateScreen();
     if (!param_nowait)
-        SDL_Delay(1680);
+        CLK_Sleep(1680);
 #else
     const int s = (int)scaleFactor;
     VL_BarScaledCoord(0, 189 * s, 300 * s, 11 * s, VL_GetPixel(0, 0));
@@ -769,7 +769,7 @@ void DoJukebox(void)
 
     VL_FadeOut(0, 255, 43, 0, 0, 10);
 
-    const int start = (int)((MenuGetTicks() / 10) % 3) * 6;
+    const int start = (int)((CLK_Ms() / 10) % 3) * 6;
     CP_itemtype *page = MusicMenu + start;
 
     CA_CacheGrChunk(STARTFONT + 1);

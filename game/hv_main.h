@@ -58,9 +58,6 @@ enum : unsigned {
 // intro, when given, runs where the sign-on's bars (or the jukebox) come:
 // after the saved games' names, before the graphics.
 void StartupQd(unsigned parts, void (*intro)(void));
-
-// Quit's pauses go through this so tests can observe them without waiting.
-extern void (*QuitDelay)(Uint32 ms);
 // A harness that runs many inputs in one process points this at its own
 // jump: Quit then keeps its message in quitmessage and returns there instead
 // of shutting down and ending the program.

@@ -15,6 +15,7 @@
 #include "hv_play.h"
 #include "hv_text.h"
 #include "qd_ca.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
@@ -244,12 +245,6 @@ int pickquick;
 int lastmusic;
 int SoundStatus = 1;
 
-Uint32 (*MenuGetTicks)(void) = SDL_GetTicks;
-void (*MenuDelay)(Uint32 ms) = SDL_Delay;
-void (*MenuWaitEvents)(void) = IN_WaitAndProcessEvents;
-
-uint32_t MenuTimeCount(void) { return (uint32_t)(MenuGetTicks() * 7u) / 100u; }
-
 /*
 =============================================================================
 
@@ -433,13 +428,13 @@ int HandleMenu(CP_iteminfo *item_i, CP_itemtype *items, CP_routine routine)
     int shape = C_CURSOR1PIC;
     int timer = 8;
     int exit = 0;
-    uint32_t lastBlinkTime = MenuTimeCount();
+    uint32_t lastBlinkTime = CLK_Tics();
     IN_ClearKeysDown();
     CursorInfo ci;
 
     do {
         // The gun blinks: 70 tics open, 8 tics closed.
-        if (MenuTimeCount() - lastBlinkTime > (uint32_t)timer) {
+        if (CLK_Tics() - lastBlinkTime > (uint32_t)timer) {
             if (shape == C_CURSOR1PIC) {
                 shape = C_CURSOR2PIC;
                 timer = 8;
@@ -450,10 +445,10 @@ int HandleMenu(CP_iteminfo *item_i, CP_itemtype *items, CP_routine routine)
             VWB_DrawPic(x, y, shape);
             if (routine)
                 routine(which);
-            lastBlinkTime = MenuTimeCount();
+            lastBlinkTime = CLK_Tics();
             VH_UpdateScreen();
         } else
-            MenuDelay(5);
+            CLK_Sleep(5);
 
         CheckPause();
 
@@ -561,7 +556,7 @@ void DrawHalfStep(int x, int y)
     VWB_DrawPic(x, y, C_CURSOR1PIC);
     VH_UpdateScreen();
     SD_PlaySound(SND_MOVEGUN1);
-    MenuDelay(8 * 100 / 7);
+    CLK_Sleep(8 * 100 / 7);
 }
 
 void DrawGun(CP_iteminfo *item_i, CP_itemtype *items, int x, int *y, int which, int basey,
@@ -581,11 +576,11 @@ void DrawGun(CP_iteminfo *item_i, CP_itemtype *items, int x, int *y, int which, 
 void TicDelay(int count)
 {
     CursorInfo ci;
-    const uint32_t startTime = MenuTimeCount();
+    const uint32_t startTime = CLK_Tics();
     do {
-        MenuDelay(5);
+        CLK_Sleep(5);
         ReadAnyControl(&ci);
-    } while (MenuTimeCount() - startTime < (uint32_t)count && ci.dir != dir_None);
+    } while (CLK_Tics() - startTime < (uint32_t)count && ci.dir != dir_None);
 }
 
 void DrawMenu(CP_iteminfo *item_i, CP_itemtype *items)
@@ -705,7 +700,7 @@ void WaitKeyUp(void)
         if (!(ci.button0 || ci.button1 || ci.button2 || ci.button3 || Keyboard[SDLK_SPACE] ||
               Keyboard[SDLK_RETURN] || Keyboard[SDLK_ESCAPE]))
             break;
-        MenuWaitEvents();
+        IN_WaitAndProcessEvents();
     }
 }
 
@@ -723,7 +718,7 @@ void CheckPause(void)
         break;
     }
     SoundStatus ^= 1;
-    MenuDelay(24);
+    CLK_Sleep(24);
     IN_ClearKeysDown();
     Paused = false;
 }
@@ -774,11 +769,11 @@ int Confirm(const char *string)
 
     const int x = PrintX, y = PrintY;
     int tick = 0;
-    uint32_t lastBlinkTime = MenuTimeCount();
+    uint32_t lastBlinkTime = CLK_Tics();
 
     do {
         ReadAnyControl(&ci);
-        if (MenuTimeCount() - lastBlinkTime >= 10) {
+        if (CLK_Tics() - lastBlinkTime >= 10) {
             if (tick == 0)
                 VWB_Bar(x, y, 8, 13, TEXTCOLOR);
             else {
@@ -788,9 +783,9 @@ int Confirm(const char *string)
             }
             VH_UpdateScreen();
             tick ^= 1;
-            lastBlinkTime = MenuTimeCount();
+            lastBlinkTime = CLK_Tics();
         } else
-            MenuDelay(5);
+            CLK_Sleep(5);
     } while (!Keyboard[SDLK_y] && !Keyboard[SDLK_n] && !Keyboard[SDLK_ESCAPE] && !ci.button0 && !ci.button1);
 
     int xit = 0;
@@ -1277,7 +1272,7 @@ int CP_ChangeView(int)
 
     for (;;) {
         CheckPause();
-        MenuDelay(5);
+        CLK_Sleep(5);
         ReadAnyControl(&ci);
         switch (ci.dir) {
         case dir_South:
@@ -1830,7 +1825,7 @@ int MouseSensitivity(int)
 
     DrawMouseSens();
     do {
-        MenuDelay(5);
+        CLK_Sleep(5);
         ReadAnyControl(&ci);
         switch (ci.dir) {
         case dir_North:
@@ -2125,7 +2120,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
             redraw = 0;
         }
 
-        MenuDelay(5);
+        CLK_Sleep(5);
         ReadAnyControl(&ci);
 
         // Return, Ctrl and Alt are the keyboard's buttons, not the device's.
@@ -2145,12 +2140,12 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
         }
 
         if (startwait) {
-            uint32_t lastFlashTime = MenuTimeCount();
+            uint32_t lastFlashTime = CLK_Tics();
             int tick = 0, picked = 0;
             SetFontColor(0, TEXTCOLOR);
 
             do {
-                if (MenuTimeCount() - lastFlashTime > 10) {
+                if (CLK_Tics() - lastFlashTime > 10) {
                     if (tick == 0)
                         VWB_Bar(x, PrintY + 1, CST_SPC - 2, 10, TEXTCOLOR);
                     else {
@@ -2159,10 +2154,10 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                         SD_PlaySound(SND_WALLBUMP);
                     }
                     tick ^= 1;
-                    lastFlashTime = MenuTimeCount();
+                    lastFlashTime = CLK_Tics();
                     VH_UpdateScreen();
                 } else
-                    MenuDelay(5);
+                    CLK_Sleep(5);
 
                 int result = 0;
                 switch (type) {
@@ -2243,7 +2238,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                 ReadAnyControl(&ci);
                 if (ci.dir == dir_None)
                     break;
-                MenuDelay(5);
+                CLK_Sleep(5);
             }
             IN_ClearKeysDown();
             break;
@@ -2259,7 +2254,7 @@ void EnterCtrlData(int index, CustomCtrls *cust, void (*DrawRtn)(int), void (*Pr
                 ReadAnyControl(&ci);
                 if (ci.dir == dir_None)
                     break;
-                MenuDelay(5);
+                CLK_Sleep(5);
             }
             IN_ClearKeysDown();
             break;

@@ -72,10 +72,6 @@ extern int lastmusic;
 extern int SoundStatus;
 
 // The menus' clock, sleep and event wait; tests drive the panel through them.
-extern Uint32 (*MenuGetTicks)(void);
-extern void (*MenuWaitEvents)(void);
-// MenuDelay and MenuTimeCount (tics of 1/70 s from MenuGetTicks) are
-// declared with the managers' call-backs: line input uses them too.
 
 /*
 =============================================================================

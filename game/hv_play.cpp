@@ -9,6 +9,7 @@
 #include "hv_inter.h"
 #include "hv_main.h"
 #include "hv_menu.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
@@ -292,11 +293,11 @@ void PlayLoop(void)
         CheckKeys();
 
         if (singlestep) {
-            DrawDelay((Uint32)singlestep * 8);
+            CLK_Sleep((Uint32)singlestep * 8);
             lasttimecount = DrawTimeCount();
         }
         if (extravbls)
-            DrawDelay((Uint32)extravbls * 8);
+            CLK_Sleep((Uint32)extravbls * 8);
 
         if (demoplayback && IN_CheckAck()) {
             IN_ClearKeysDown();
@@ -408,16 +409,23 @@ void PollJoystickMove(void)
 static void DemoFrameTime(void)
 {
 #if QD_SECOND_GAME
+    // The wait ends at the first millisecond of the frame's tic: a wait of
+    // the tics times 100 / 7 from wherever the clock stands would end in the
+    // tic before often enough, and that tic then starts the next frame, four
+    // tics of play in three of time.
     int32_t behind = (lasttimecount + DEMOTICS) - DrawTimeCount();
-    if (behind > 0)
-        DrawDelay((Uint32)(behind * 100 / 7));
+    if (behind > 0) {
+        int64_t wait = CLK_MsUntilTic(CLK_Ms(), (int64_t)lasttimecount + DEMOTICS);
+        if (wait > 0)
+            CLK_Sleep((Uint32)wait);
+    }
     lasttimecount = DrawTimeCount();
 #else
     lasttimecount += DEMOTICS;
     int64_t due = (int64_t)lasttimecount * 100 / 7;
-    int64_t now = DrawGetTicks();
+    int64_t now = CLK_Ms();
     if (due > now)
-        DrawDelay((Uint32)(due - now));
+        CLK_Sleep((Uint32)(due - now));
     else if (now - due > 8)
         lasttimecount = DrawTimeCount(); // too far behind: drop the backlog
 #endif

@@ -13,6 +13,7 @@
 #include "hv_menu.h"
 #include "hv_numbers.h"
 #include "qd_ca.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_sd.h"
 #include "qd_vh.h"
@@ -110,7 +111,7 @@ void TimedPicCommand(void)
     CheckPicture(picnum, "TimedPicCommand");
     VH_UpdateScreen();
     if (picdelay > 0)
-        VL_Delay((Uint32)((int64_t)picdelay * 100 / 7));
+        CLK_Sleep((Uint32)((int64_t)picdelay * 100 / 7));
     VWB_DrawPic(picx & ~7, picy, picnum);
 }
 
@@ -390,7 +391,7 @@ void ShowArticle(char *article)
                 firstpage = false;
             }
         }
-        VL_Delay(5);
+        CLK_Sleep(5);
         LastScan = 0;
         ReadAnyControl(&ci);
         int32_t dir = ci.dir;

@@ -19,12 +19,9 @@
 const char *QD_ModuleName(const char *path, char *buf, size_t bufsize);
 [[noreturn]] void QD_OutOfMemory(const char *path, int line);
 
-// Line input waits on the controls as the menus read them, and blinks its
-// cursor on the menus' clock.
+// Line input waits on the controls as the menus read them.
 struct CursorInfo;
 void ReadAnyControl(CursorInfo *ci);
-uint32_t MenuTimeCount(void);
-extern void (*MenuDelay)(uint32_t ms);
 
 // The button mapper picks the next weapon from the chosen and the best one
 // the player holds, and switches the renderer's frame counter.

@@ -1,6 +1,7 @@
 #include "qd_in.h"
 
 #include "gp2x.h"
+#include "qd_clock.h"
 #include "qd_vl.h"
 
 volatile uint8_t Keyboard[NUMKEYS];
@@ -62,22 +63,6 @@ static int JoyAxis(int axis) { return IN_Fake ? IN_Fake->axis[axis] : SDL_Joysti
 
 static Uint8 JoyHat(int hat) { return IN_Fake ? IN_Fake->hat : SDL_JoystickGetHat(Joystick, hat); }
 
-static Uint32 InputTicks(void) { return IN_Fake ? IN_Fake->ms : SDL_GetTicks(); }
-
-static void FakeWait(Uint32 ms)
-{
-    IN_Fake->ms += ms;
-    if (IN_Fake->onwait)
-        IN_Fake->onwait();
-}
-
-static void InputDelay(Uint32 ms)
-{
-    if (IN_Fake)
-        FakeWait(ms);
-    else
-        SDL_Delay(ms);
-}
 
 /*
 =============================================================================
@@ -189,12 +174,7 @@ void IN_ProcessEvents(void)
 void IN_WaitAndProcessEvents(void)
 {
     SDL_Event event;
-    if (IN_Fake) {
-        FakeWait(5);
-        IN_ProcessEvents();
-        return;
-    }
-    if (!SDL_WaitEvent(&event))
+    if (!CLK_WaitEvent(&event))
         return;
     do
         IN_HandleEvent(&event);
@@ -436,13 +416,13 @@ void IN_Ack(void)
 
 bool IN_UserInput(longword delay)
 {
-    longword lasttime = InputTicks();
+    longword lasttime = CLK_Ms();
     IN_StartAck();
     do {
         IN_ProcessEvents();
         if (IN_CheckAck())
             return true;
-        InputDelay(5);
-    } while ((longword)(InputTicks() * 7 / 100 - lasttime * 7 / 100) < delay);
+        CLK_Sleep(5);
+    } while ((longword)(CLK_Ms() * 7 / 100 - lasttime * 7 / 100) < delay);
     return false;
 }

@@ -62,10 +62,9 @@ void IN_HandleEvent(const SDL_Event *event);
 Uint8 IN_GetMouseState(int *x, int *y);
 
 // Test seam. While IN_Fake points at a record, a joystick counts as open
-// and the stick, hat, buttons, pointer and the clock of the waits for input
-// come from the record instead of SDL; every such wait moves the clock on
-// 5 ms and calls onwait, which may push events or change the record. The
-// game leaves it null.
+// and the stick, hat, buttons and pointer come from the record instead of
+// SDL (the time comes from the engine's clock, qd_clock.h). The game leaves
+// it null.
 struct IN_FakeDevices {
     Sint16 axis[2];        // axes 0 and 1 as SDL_JoystickGetAxis reports them
     Uint8 hat;             // SDL_HAT_* bits of the configured hat
@@ -73,8 +72,6 @@ struct IN_FakeDevices {
     Uint8 mousebuttons;    // SDL_BUTTON() bits as SDL_GetMouseState reports them
     int mousex, mousey;    // the pointer; IN_CenterMouse moves it
     int centred;           // times IN_CenterMouse ran
-    Uint32 ms;             // milliseconds
-    void (*onwait)(void);
 };
 extern IN_FakeDevices *IN_Fake;
 

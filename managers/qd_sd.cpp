@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "qd_clock.h"
 #include "qd_pm.h"
 
 #if QD_SECOND_GAME
@@ -147,7 +148,7 @@ bool SD_SetMusicMode(SMMode mode)
 {
     SD_FadeOutMusic();
     while (SD_MusicPlaying())
-        SDL_Delay(5);
+        CLK_Sleep(5);
     if (mode == music_Off || (mode == music_AdLib && AdLibPresent)) {
         MusicMode = mode;
         return true;
@@ -247,7 +248,7 @@ word SD_SoundPlaying(void)
 void SD_WaitSoundDone(void)
 {
     while (SD_SoundPlaying())
-        SDL_Delay(5);
+        CLK_Sleep(5);
 }
 
 /*

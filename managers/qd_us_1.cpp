@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_vh.h"
 
@@ -57,7 +58,7 @@ static int rndindex;
 
 void US_InitRndT(bool randomize)
 {
-    rndindex = randomize ? (int)((SDL_GetTicks() >> 4) & 0xFF) : 0;
+    rndindex = randomize ? (int)((CLK_Ms() >> 4) & 0xFF) : 0;
 }
 
 int US_RndT(void)
@@ -290,7 +291,7 @@ bool US_LineInput(int x, int y, char *buf, const char *def, bool escok, int maxc
     LastScan = 0;
     LastASCII = 0;
     int lastdir = dir_None;
-    uint32_t curtime = MenuTimeCount();
+    uint32_t curtime = CLK_Tics();
     uint32_t lasttime = curtime;
     uint32_t lastdirtime = curtime, lastdirmovetime = curtime;
     uint32_t lastbuttontime = curtime + 17; // the buttons wait 35 tics at first
@@ -305,7 +306,7 @@ bool US_LineInput(int x, int y, char *buf, const char *def, bool escok, int maxc
         LastScan = 0;
         const char c = LastASCII;
         LastASCII = 0;
-        curtime = MenuTimeCount();
+        curtime = CLK_Tics();
 
         bool taken = false;
         bool act = false;
@@ -468,7 +469,7 @@ bool US_LineInput(int x, int y, char *buf, const char *def, bool escok, int maxc
             lasttime = curtime;
             cursorvis = !cursorvis;
         } else
-            MenuDelay(5);
+            CLK_Sleep(5);
         if (cursorvis)
             USL_XORICursor(x, y, s, cursor);
 

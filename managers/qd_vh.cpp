@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "qd_ca.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 
 int32_t px, py;
@@ -256,9 +257,9 @@ static inline uint32_t FizzleNext(uint32_t v)
 static void FizzleWaitFrame(uint32_t *frame)
 {
     (*frame)++;
-    int32_t d = (int32_t)(*frame - VL_GetTicks() * 7 / 100);
+    int32_t d = (int32_t)(*frame - CLK_Tics());
     if (d > 0)
-        VL_Delay(d * 100 / 7);
+        CLK_Sleep(d * 100 / 7);
 }
 
 #if QD_SECOND_GAME
@@ -272,7 +273,7 @@ bool FizzleFade(SDL_Surface *source, SDL_Surface *dest, int x1, int y1, unsigned
     const uint32_t ymask = (1u << rndbits_y) - 1;
 
     IN_StartAck();
-    uint32_t frame = VL_GetTicks() * 7 / 100;
+    uint32_t frame = CLK_Tics();
     byte *srcptr = VL_LockSurface(source);
     uint32_t v = 0;
     for (;;) {
@@ -315,7 +316,7 @@ bool FizzleFade(SDL_Surface *source, int x1, int y1, unsigned width, unsigned he
     const unsigned bpp = screen->format->BytesPerPixel;
 
     IN_StartAck();
-    uint32_t frame = VL_GetTicks() * 7 / 100;
+    uint32_t frame = CLK_Tics();
     byte *srcptr = VL_LockSurface(source);
     uint32_t vstart = 0;
     bool firstframe = true;

@@ -1,6 +1,8 @@
 // Video layer: the display, the 8-bit buffer, palette, fades and primitives.
 #include "qd_vl.h"
 
+#include "qd_clock.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -19,11 +21,6 @@ bool usedoublebuffering = true;
 
 int16_t *pixelangle = NULL;
 int32_t *wallheight = NULL;
-
-// The fades' pauses go through these, so tests can follow every step
-// without waiting for the clock.
-void (*VL_Delay)(Uint32 ms) = SDL_Delay;
-Uint32 (*VL_GetTicks)(void) = SDL_GetTicks;
 
 // 6-bit components, converted the way the palette registers scale them.
 #define RGB(r, g, b) {(Uint8)((r) * 255 / 63), (Uint8)((g) * 255 / 63), (Uint8)((b) * 255 / 63), 0}
@@ -218,10 +215,10 @@ void VL_FillPalette(int red, int green, int blue)
 static void VL_FadeStepWait(void)
 {
 #if QD_SECOND_GAME
-    VL_Delay(8);
+    CLK_Sleep(8);
 #else
     if (!(usedoublebuffering && screenBits != 8))
-        VL_Delay(8);
+        CLK_Sleep(8);
 #endif
 }
 
@@ -237,7 +234,7 @@ void VL_FadeOut(int start, int end, int red, int green, int blue, int steps)
     green = green * 255 / 63;
     blue = blue * 255 / 63;
 
-    VL_Delay(8);
+    CLK_Sleep(8);
     memcpy(palette1, curpal, sizeof(palette1));
     memcpy(palette2, palette1, sizeof(palette2));
 
@@ -257,7 +254,7 @@ void VL_FadeOut(int start, int end, int red, int green, int blue, int steps)
 
 void VL_FadeIn(int start, int end, SDL_Color *palette, int steps)
 {
-    VL_Delay(8);
+    CLK_Sleep(8);
     memcpy(palette1, curpal, sizeof(palette1));
     memcpy(palette2, palette1, sizeof(palette2));
 

@@ -29,11 +29,6 @@ extern boolean screenfaded;
 extern int16_t *pixelangle;
 extern int32_t *wallheight;
 
-// Every pause of the fades and the fizzle fade, and the fizzle fade's clock;
-// tests point them at a clock of their own.
-extern void (*VL_Delay)(Uint32 ms);
-extern Uint32 (*VL_GetTicks)(void);
-
 void VL_SetVGAPlaneMode(void);
 void VL_Shutdown(void);
 

@@ -28,10 +28,6 @@ namespace {
 constexpr int32_t T = 0x10000;
 constexpr int32_t C(int tile) { return tile * T + T / 2; }
 
-Uint32 fakeNow;
-Uint32 FakeTicks(void) { return fakeNow; }
-void FakeDelay(Uint32 ms) { fakeNow += ms; }
-
 // Everything the routine draws with, from the built-in first-game set.
 bool StartVideoAndGraphics()
 {
@@ -41,9 +37,6 @@ bool StartVideoAndGraphics()
     LoadLatchMem();
     BuildTables();
     NewViewSize(15);
-    VL_GetTicks = FakeTicks;
-    VL_Delay = FakeDelay;
-    DeathCamDelay = [](uint32_t) {};
     return true;
 }
 

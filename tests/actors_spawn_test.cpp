@@ -15,11 +15,11 @@
 #include "map_fixture.h"
 #include "qd_ca.h"
 #include "qd_sd.h"
+#include "test_clock.h"
 
 namespace {
 
 constexpr uint16_t kTag = 0xABCD;
-void NoPause(Uint32) {}
 
 // What a code should give, worked out apart from the level set-up's own
 // classification.
@@ -129,7 +129,7 @@ protected:
     std::string dir;
     void SetUp() override
     {
-        QuitDelay = NoPause;
+        test_clock::Use(0);
         dir = MakeTempDir("actors_spawn");
         strcpy(extension, "tst");
         strcpy(audioext, "tst");
@@ -462,7 +462,7 @@ void CheckBuiltinSet(const char *set)
     std::string dir = std::string(KORVATH_DATA_DIR) + "/" + set;
     if (!FileExists(dir + "/maphead." + set))
         FAIL() << "no built-in data set in " << dir << " (the build writes it: build the dataset target)";
-    QuitDelay = NoPause;
+    test_clock::Use(0);
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);
         strcpy(extension, set);

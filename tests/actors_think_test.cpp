@@ -14,6 +14,7 @@
 #include "hv_state.h"
 #include "qd_ca.h"
 #include "qd_us_1.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ protected:
 
     void SetUp() override
     {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         Seq();
         BuildTables();
         // A test may start over with SetUp: keep the cache's buffers then.
@@ -893,7 +894,7 @@ TEST_F(Arena, DeathCamStopsAtTheMapEdge)
 
 TEST_F(Arena, DeathCamSecondCallEndsTheLevel)
 {
-    DeathCamDelay = [](uint32_t) {};
+    test_clock::Use(0);
     objstruct *b = Enemy(dedeobj, &s_dededie6, C(30), C(30));
     gamestate.victoryflag = 1;
     A_StartDeathCam(b);

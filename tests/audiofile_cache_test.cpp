@@ -11,6 +11,7 @@
 #include "mkdata/mkdata.h"
 #include "qd_ca.h"
 #include "qd_sd.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -64,14 +65,13 @@ void WriteAudio(const std::string &dir, const std::vector<Bytes> &chunks)
     ASSERT_TRUE(mk::WriteFile(dir + "/audiot.tst", a.data));
 }
 
-void NoDelay(Uint32) {}
 
 class AudioFile : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override
     {
-        QuitDelay = NoDelay;
+        test_clock::Use(0);
         snprintf(audioext, sizeof(audioext), "tst");
         dir = MakeTempDir("audiofile");
     }

@@ -16,6 +16,7 @@ using namespace std::string_literals;
 #include "qd_ca.h"
 #include "qd_sd.h"
 #include "qd_us_1.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class Config : public ::testing::Test {
     {
         dir = MakeTempDir("config");
         snprintf(configname, sizeof configname, "config.tst");
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
     }
     // Reads the file in a child with both sound devices present and prints what it set.
     ChildResult ReadInChild(const std::string &bytes, bool write = true)

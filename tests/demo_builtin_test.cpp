@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "child.h"
 #include "key_presser.h"
@@ -25,6 +23,7 @@
 #include "qd_us_1.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -103,7 +102,7 @@ TEST(BuiltinDemos, APlayedDemoEndsTheSameWayTwice)
         for (int pass = 0; pass < 2; pass++) {
             trace::PlayBuiltin(0);
             trace[pass] = trace::Out();
-            SDL_Delay(40);
+            CLK_Sleep(40);
         }
         printf("%s", trace[0].c_str());
         exit(trace[0] == trace[1] && trace[0].find("kills 1") != std::string::npos ? 0 : 2);
@@ -111,12 +110,12 @@ TEST(BuiltinDemos, APlayedDemoEndsTheSameWayTwice)
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
-// Frame hook: once the game reaches map 1, the player dies there with no
-// lives left (the first game; the second ends its demo game on map 1).
+// Clock hook: once the play loop runs on map 1, the player dies there with
+// no lives left (the first game; the second ends its demo game on map 1).
 bool killonmap1;
 Uint32 KillingTicks(void)
 {
-    if (killonmap1 && gamestate.mapon == 1 && demoplayback) {
+    if (killonmap1 && gamestate.mapon == 1 && demoplayback && playstate == ex_stillplaying) {
         demoplayback = false;
         gamestate.lives = 0;
         playstate = ex_died;
@@ -138,7 +137,7 @@ TEST(GameLoopRun, ADemoStreamPlaysLevelAfterLevelUntilTheGameEnds)
         lastdemoptr = data + (data[1] | (data[2] << 8));
         demoplayback = true;
         killonmap1 = !QD_SECOND_GAME;
-        DrawGetTicks = KillingTicks;
+        CLK_Clock.ms = KillingTicks;
         StartPressingBetweenLevels();
         GameLoop();
         StopPressing();
@@ -187,17 +186,19 @@ TEST(StartLevel, MainStartsTheGivenLevelAndQuitsCleanly)
     std::string dir = WriteSetDir("startlevel");
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);
-        QuitDelay = trace::NoDelay;
+        // 300 ms into the level the window is closed.
+        test_clock::Use(0);
+        test_clock::onTime = [] {
+            static uint64_t playing;
+            if (ingame && !playing)
+                playing = test_clock::nowUs;
+            if (playing && !quitsent && test_clock::nowUs >= playing + 300000) {
+                SDL_Event ev = {};
+                ev.type = SDL_QUIT;
+                quitsent = SDL_PushEvent(&ev) == 0;
+            }
+        };
         atexit(ReportAtExit);
-        std::thread closer([] {
-            for (int i = 0; i < 3000 && !ingame; i++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            SDL_Event ev = {};
-            ev.type = SDL_QUIT;
-            quitsent = SDL_PushEvent(&ev) == 0;
-        });
-        closer.detach();
         const char *args[] = {"korvath", "--velklevel", "3", "--hard", "--nowait", "--windowed"};
         QdMain(6, (char **)args);
         exit(5);
@@ -234,23 +235,22 @@ TEST(TitleLoop, GoesRoundUntilTheWindowIsClosed)
     std::string dir = WriteSetDir("titleloop");
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);
-        QuitDelay = trace::NoDelay;
+        // Past the title screens at 1.5 s (the first build skips them here),
+        // and the window closed a second later.
+        test_clock::Use(0);
+        test_clock::onTime = [] {
+            if (titlestep == 0 && test_clock::nowUs >= 1500000) {
+                PushKey(SDL_KEYDOWN, SDLK_RETURN);
+                PushKey(SDL_KEYUP, SDLK_RETURN);
+                titlestep = 1;
+            } else if (titlestep == 1 && test_clock::nowUs >= 2500000) {
+                SDL_Event ev = {};
+                ev.type = SDL_QUIT;
+                SDL_PushEvent(&ev);
+                titlestep = 2;
+            }
+        };
         atexit(ReportTitleAtExit);
-        std::thread user([] {
-            while (!SDL_WasInit(SDL_INIT_VIDEO))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            // Past the title screens (the first build skips them here).
-            PushKey(SDL_KEYDOWN, SDLK_RETURN);
-            PushKey(SDL_KEYUP, SDLK_RETURN);
-            titlestep = 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            SDL_Event ev = {};
-            ev.type = SDL_QUIT;
-            SDL_PushEvent(&ev);
-            titlestep = 2;
-        });
-        user.detach();
         const char *args[] = {"korvath", "--nowait", "--windowed"};
         QdMain(3, (char **)args);
         exit(5);

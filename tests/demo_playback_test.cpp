@@ -29,9 +29,9 @@ TEST(DemoPlayback, ALevelSetUpForADemoStartsTheRandomTableAtItsStart)
                 demoplayback = !recording;
                 SetupGameLevel();
                 index[pass] = trace::RndIndex();
-                // Far enough on the real clock for a table started from it
-                // to start elsewhere.
-                SDL_Delay(40);
+                // Far enough on the clock for a table started from it to
+                // start elsewhere.
+                CLK_Sleep(40);
             }
             demorecord = demoplayback = false;
             printf("[%s: %d %d]\n", recording ? "recording" : "playback", index[0], index[1]);
@@ -90,7 +90,7 @@ TEST(DemoPlayback, TheIdleFaceComesAfter2100TicsWithoutMoving)
 {
     ChildResult r = RunChild([] {
         trace::Start(screen_fixture::SetDir(kSet).c_str());
-        DrawGetTicks = WatchIdleCount;
+        CLK_Clock.ms = WatchIdleCount;
         std::vector<uint8_t> idle(4 + 3 * 560, 0);
         idle[1] = (uint8_t)(idle.size() & 0xFF);
         idle[2] = (uint8_t)(idle.size() >> 8);

@@ -33,14 +33,6 @@ class DemoRecord : public ::testing::Test {
         StartPanel("demo_record", true);
         CA_CacheGrChunk(STATUSBARPIC);
         LoadLatchMem();
-        // The play loop's demo pacing runs on the script's clock.
-        DrawGetTicks = FakeTicks;
-        DrawDelay = FakeDelay;
-    }
-    static void TearDownTestSuite()
-    {
-        DrawGetTicks = SDL_GetTicks;
-        DrawDelay = SDL_Delay;
     }
     void SetUp() override
     {
@@ -124,20 +116,22 @@ TEST_F(DemoRecord, RefusedLevelsAndNumbersWriteNothing)
         bool played;
     };
     const uint32_t end = 170000;   // after the buffer has filled
+    // The prompt fades in first (248 ms): keys typed during the fade would
+    // reach the line input together, and only the last of them counts.
     const Case cases[] = {
-        {"level 0", {{100, SDLK_0, 50}, {300, SDLK_RETURN, 50}}, false},
+        {"level 0", {{400, SDLK_0, 50}, {600, SDLK_RETURN, 50}}, false},
 #if QD_SECOND_GAME
-        {"level 22", {{100, SDLK_2, 50}, {200, SDLK_2, 50}, {300, SDLK_RETURN, 50}}, false},
+        {"level 22", {{400, SDLK_2, 50}, {500, SDLK_2, 50}, {600, SDLK_RETURN, 50}}, false},
         {"level 21, the last, plays",
-         {{100, SDLK_2, 50}, {200, SDLK_1, 50}, {300, SDLK_RETURN, 50}, {end, SDLK_ESCAPE, 50}}, true},
+         {{400, SDLK_2, 50}, {500, SDLK_1, 50}, {600, SDLK_RETURN, 50}, {end, SDLK_ESCAPE, 50}}, true},
 #else
-        {"level 61", {{100, SDLK_6, 50}, {200, SDLK_1, 50}, {300, SDLK_RETURN, 50}}, false},
+        {"level 61", {{400, SDLK_6, 50}, {500, SDLK_1, 50}, {600, SDLK_RETURN, 50}}, false},
 #endif
-        {"escape at the level", {{100, SDLK_ESCAPE, 50}}, false},
+        {"escape at the level", {{400, SDLK_ESCAPE, 50}}, false},
         {"escape at the number",
-         {{100, SDLK_1, 50}, {300, SDLK_RETURN, 50}, {end, SDLK_ESCAPE, 50}}, true},
+         {{400, SDLK_1, 50}, {600, SDLK_RETURN, 50}, {end, SDLK_ESCAPE, 50}}, true},
         {"a letter for the number",
-         {{100, SDLK_1, 50}, {300, SDLK_RETURN, 50}, {end, SDLK_x, 50}, {end + 300, SDLK_RETURN, 50}}, true},
+         {{400, SDLK_1, 50}, {600, SDLK_RETURN, 50}, {end, SDLK_x, 50}, {end + 300, SDLK_RETURN, 50}}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

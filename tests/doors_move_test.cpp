@@ -12,6 +12,7 @@
 #include "map_fixture.h"
 #include "qd_ca.h"
 #include "sound_watch.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ TEST_F(Doors, PushWallBlockedStopsEarlyOrNeverStarts)
 
 TEST(DoorLimits, TooManyDoorsOrStatics)
 {
-    QuitDelay = [](Uint32) {};
+    test_clock::Use(0);
     ChildResult r = RunChild([] {
         // Quit releases the planes.
         mapsegs[0] = (word *)calloc(64 * 64, 2);
@@ -396,7 +397,7 @@ TEST(Statics, DropsReuseFreedRecords)
     PlaceItemType(bo_clip2, 5, 5);
     EXPECT_EQ(laststatobj, &statobjlist[MAXSTATS]);
 
-    QuitDelay = [](Uint32) {};
+    test_clock::Use(0);
     ChildResult r = RunChild([] { PlaceItemType(999, 1, 1); exit(0); });
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("PlaceItemType: couldn't find type!"), std::string::npos);
@@ -447,7 +448,7 @@ TEST(ActorList, TakeAppendRemoveAndReuse)
     EXPECT_EQ(+a->next, c);
     EXPECT_EQ(GetNewActor(), b);
 
-    QuitDelay = [](Uint32) {};
+    test_clock::Use(0);
     ChildResult r = RunChild([] { RemoveObj(player); });
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("RemoveObj: Tried to remove the player!"), std::string::npos);

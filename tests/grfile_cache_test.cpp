@@ -12,6 +12,7 @@
 #include "qd_ca.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ ChildResult RunWithGrFile(const std::string &dir, const std::function<void()> &b
 {
     ScopedCwd cwd(dir);
     return RunChild([&] {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         UseExtension(kExt);
         CAL_SetupGrFile();
         body();
@@ -122,7 +123,7 @@ TEST(GrFileHuffman, ExpandsWhatTheEncoderWroteAndStopsAtTheSourceEnd)
 TEST(GrFileHuffman, EmptyExpansionEndsTheProgram)
 {
     ChildResult r = RunChild([] {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         byte src[4] = {0}, dest[4];
         CAL_HuffExpand(src, 4, dest, 0, grhuffman);
     });
@@ -216,7 +217,7 @@ TEST(GrFileCache, HeaderMustHoldTheOffsetsOfTheDataSet)
     // A set with five episodes fewer has as many offsets less.
     ScopedCwd cwd(dir);
     ChildResult ok = RunChild([] {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         UseExtension(kExt);
         numEpisodesMissing = 5;
         CAL_SetupGrFile();
@@ -225,7 +226,7 @@ TEST(GrFileCache, HeaderMustHoldTheOffsetsOfTheDataSet)
     EXPECT_EQ(ok.out, "[ok]");
 
     ChildResult ignored = RunChild([] {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         UseExtension(kExt);
         param_ignorenumchunks = true;
         CAL_SetupGrFile();
@@ -237,7 +238,7 @@ TEST(GrFileCache, HeaderMustHoldTheOffsetsOfTheDataSet)
     std::string longdir = WriteFixture("grcountlong", fx.Files(kOffsets + 11));
     ScopedCwd cwd2(longdir);
     ChildResult more = RunChild([] {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         UseExtension(kExt);
         param_ignorenumchunks = true;
         CAL_SetupGrFile();
@@ -428,7 +429,7 @@ TEST(GrFileBuiltIn, EveryChunkOfTheBuiltInSetsCaches)
         const int chunks = (int)(st.st_size / 3) - 1;
         ScopedCwd cwd(dir);
         ChildResult r = RunChild([&] {
-            QuitDelay = [](Uint32) {};
+            test_clock::Use(0);
             UseExtension(ext.c_str());
             numEpisodesMissing = missing;
             StartVideo(640, 480);

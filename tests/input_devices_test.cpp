@@ -9,11 +9,9 @@
 #include "hv_play.h"
 #include "qd_in.h"
 #include "qd_vl.h"
+#include "test_clock.h"
 
 namespace {
-
-Uint32 fakems;
-Uint32 FakeTicks(void) { return fakems; }
 
 class Devices : public ::testing::Test {
   protected:
@@ -33,8 +31,7 @@ class Devices : public ::testing::Test {
         demoplayback = demorecord = false;
         screenWidth = 320;
         screenHeight = 200;
-        fakems = 1000000;
-        DrawGetTicks = FakeTicks;
+        test_clock::Use(1000000);
     }
     void TearDown() override
     {
@@ -43,7 +40,7 @@ class Devices : public ::testing::Test {
         param_joystickhat = -1;
         mouseenabled = joystickenabled = false;
         GrabInput = false;
-        DrawGetTicks = SDL_GetTicks;
+        test_clock::Restore();
         IN_ClearKeysDown();
     }
     void PollFrame(int frametics)

@@ -13,6 +13,7 @@
 #include "qd_in.h"
 #include "qd_vl.h"
 #include "screen_fixture.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class Input : public ::testing::Test {
         SDL_SetModState(KMOD_NONE);
         IN_ClearKeysDown();
         Paused = 0;
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
     }
     void TearDown() override { SDL_Quit(); }
 

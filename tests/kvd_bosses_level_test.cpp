@@ -15,6 +15,7 @@
 #include "hv_main.h"
 #include "hv_play.h"
 #include "hv_state.h"
+#include "test_clock.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -55,7 +56,7 @@ TEST(KvdBossLevels, BossesSpawnFightAndDie)
     std::string dir = std::string(KORVATH_DATA_DIR) + "/kvd";
     if (!FileExists(dir + "/maphead.kvd"))
         FAIL() << "no built-in data set in " << dir << " (the build writes it: build the dataset target)";
-    QuitDelay = [](Uint32) {};
+    test_clock::Use(0);
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);
         strcpy(extension, "kvd");

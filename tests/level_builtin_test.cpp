@@ -7,6 +7,7 @@
 #include "hv_game.h"
 #include "hv_main.h"
 #include "hv_play.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void LoadEveryMap(const char *set)
     std::string dir = std::string(KORVATH_DATA_DIR) + "/" + set;
     if (!FileExists(dir + "/maphead." + set))
         FAIL() << "no built-in data set in " << dir << " (the build writes it: build the dataset target)";
-    QuitDelay = [](Uint32) {};
+    test_clock::Use(0);
     // In a child: a broken map ends through Quit, and the report names it.
     ChildResult r = RunChild([&] {
         ScopedCwd cwd(dir);

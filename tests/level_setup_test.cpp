@@ -9,11 +9,11 @@
 #include "hv_play.h"
 #include "map_fixture.h"
 #include "qd_ca.h"
+#include "test_clock.h"
 
 namespace {
 
 constexpr uint16_t kTag = 0xABCD;
-void NoPause(Uint32) {}
 
 // Left part area 1 (code 108), right part area 3 (110), a strip along the
 // top right area 4 (111). Doors of every code in the walls between them.
@@ -79,7 +79,7 @@ protected:
     std::string dir;
     void SetUp() override
     {
-        QuitDelay = NoPause;
+        test_clock::Use(0);
         dir = MakeTempDir("level");
         strcpy(extension, "tst");
         strcpy(audioext, "tst");

@@ -8,6 +8,7 @@
 #include "hv_game.h"
 #include "qd_in.h"
 #include "render_fixture.h"
+#include "test_clock.h"
 
 using namespace render_fixture;
 
@@ -213,10 +214,6 @@ TEST_F(DoActorTest, ASleepingActorInAnUnconnectedAreaIsLeftAlone)
 
 // --- the play loop ------------------------------------------------------------
 
-Uint32 fakems = 500000;
-Uint32 FakeTicks(void) { return fakems++; }
-void FakeDelay(Uint32 ms) { fakems += ms; }
-
 int frame;
 int stopframe;
 int32_t stopstate;
@@ -281,19 +278,15 @@ class PlayLoopTest : public ::testing::Test {
         fizzlein = false;
         screenfaded = false;
         startgame = loadedgame = false;
-        DrawGetTicks = FakeTicks;
-        DrawDelay = FakeDelay;
+        test_clock::Use(500000);
+        test_clock::readUs = 1; // time runs while the second game's busy wait reads it
         frame = 0;
         framtics.clear();
         order.clear();
         gamestate.TimeCount = 0;
         LastScan = 0;
     }
-    void TearDown() override
-    {
-        DrawGetTicks = SDL_GetTicks;
-        DrawDelay = SDL_Delay;
-    }
+    void TearDown() override { test_clock::Restore(); }
 
     objstruct *Spawn(statestruct *state)
     {

@@ -9,17 +9,13 @@
 #include "hv_game.h"
 #include "hv_play.h"
 #include "qd_in.h"
+#include "test_clock.h"
 
 namespace {
 
-Uint32 fakems;
 std::vector<Uint32> delays;
-Uint32 FakeTicks(void) { return fakems; }
-void FakeDelay(Uint32 ms)
-{
-    delays.push_back(ms);
-    fakems += ms;
-}
+void RecordDelay(Uint32 ms) { delays.push_back(ms); }
+[[maybe_unused]] void SetMs(Uint32 ms) { test_clock::nowUs = (uint64_t)ms * 1000; }
 
 class Controls : public ::testing::Test {
   protected:
@@ -36,18 +32,16 @@ class Controls : public ::testing::Test {
         joystickenabled = false;
         demoplayback = demorecord = false;
         playstate = ex_stillplaying;
-        fakems = 1000000;
+        test_clock::Use(1000000);
+        test_clock::onSleep = RecordDelay;
         delays.clear();
-        DrawGetTicks = FakeTicks;
-        DrawDelay = FakeDelay;
     }
     void TearDown() override
     {
         memcpy(buttonscan, savedscan, sizeof(savedscan));
         memcpy(buttonjoy, savedjoy, sizeof(savedjoy));
         memset((void *)Keyboard, 0, sizeof(Keyboard));
-        DrawGetTicks = SDL_GetTicks;
-        DrawDelay = SDL_Delay;
+        test_clock::Restore();
         demoplayback = demorecord = false;
         joystickenabled = false;
     }
@@ -156,14 +150,15 @@ TEST_F(Controls, DemoFramesLastFourTicsPacedAgainstTheClock)
     lastdemoptr = demo.data() + demo.size();
 
 #if QD_SECOND_GAME
-    // Waits for what is left of four tics from the last frame, then starts
-    // the next from the current time.
+    // Waits for what is left of four tics from the last frame, to the first
+    // millisecond of the fourth tic (57 ms would end in the third), then
+    // starts the next from the current time.
     lasttimecount = DrawTimeCount();
     PollControls();
     EXPECT_EQ(tics, 4);
     ASSERT_EQ(delays.size(), 1u);
-    EXPECT_EQ(delays[0], 4u * 100 / 7);
-    EXPECT_EQ(lasttimecount, DrawTimeCount());
+    EXPECT_EQ(delays[0], 58u);
+    EXPECT_EQ(lasttimecount, 70004);
 
     delays.clear();
     lasttimecount = DrawTimeCount() - 9; // late: no wait
@@ -172,7 +167,7 @@ TEST_F(Controls, DemoFramesLastFourTicsPacedAgainstTheClock)
     EXPECT_EQ(lasttimecount, DrawTimeCount());
 #else
     // Each frame is due 4 tics after the last; an early machine waits.
-    fakems = 700000;
+    SetMs(700000);
     lasttimecount = 49000;
     PollControls();
     EXPECT_EQ(tics, 4);
@@ -182,15 +177,15 @@ TEST_F(Controls, DemoFramesLastFourTicsPacedAgainstTheClock)
 
     // Up to 8 ms late the schedule holds ...
     delays.clear();
-    fakems = 49008 * 100 / 7 + 8;
+    SetMs(49008 * 100 / 7 + 8);
     PollControls();
     EXPECT_EQ(lasttimecount, 49008);
     EXPECT_TRUE(delays.empty());
 
     // ... beyond that it starts over from the current time.
-    fakems = 49012 * 100 / 7 + 50;
+    SetMs(49012 * 100 / 7 + 50);
     PollControls();
-    EXPECT_EQ(lasttimecount, (int32_t)(fakems * 7 / 100));
+    EXPECT_EQ(lasttimecount, (int32_t)CLK_Tics());
     EXPECT_TRUE(delays.empty());
     EXPECT_EQ(tics, 4);
 #endif

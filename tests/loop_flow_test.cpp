@@ -67,7 +67,7 @@ TEST(GameLoopFlow, SecretLevelAndBackThenADeathARetryAndTheEnd)
 #endif
     ChildResult r = RunChild([set] {
         trace::Start(screen_fixture::SetDir(set).c_str());
-        DrawGetTicks = FlowTicks;
+        CLK_Clock.ms = FlowTicks;
         StartPressingBetweenLevels();
         NewGame(1, 0);
         gamestate.mapon = kFirstMap;

@@ -58,8 +58,9 @@ Uint32 TurningTicks(void)
     fakems += 150; // every frame of the turn is a long one: 10 tics
     return fakems;
 }
-Uint32 FakeTicks(void) { return fakems++; }
 void NoDelay(Uint32) {}
+// Every reading of the turn's clock is a frame.
+constexpr CLK_ClockRec kTurningClock = {TurningTicks, NoDelay, SDL_WaitEvent};
 
 class PlayScreen : public ::testing::Test {
   protected:
@@ -79,9 +80,7 @@ class PlayScreen : public ::testing::Test {
     void TearDown() override
     {
         bordercol = 127;
-        DrawGetTicks = SDL_GetTicks;
-        VL_Delay = SDL_Delay;
-        VL_GetTicks = SDL_GetTicks;
+        CLK_Clock = CLK_SDLClock;
     }
     static byte At(int x, int y) { return ((byte *)screenBuffer->pixels)[y * screenBuffer->pitch + x]; }
 };
@@ -183,9 +182,7 @@ TEST_P(DeathTurn, TurnsTheShorterWayAndTakesALife)
     screenfaded = false;
     tics = 10;
     angles.clear();
-    DrawGetTicks = TurningTicks;
-    VL_Delay = NoDelay;
-    VL_GetTicks = FakeTicks;
+    CLK_Clock = kTurningClock;
 
     Died();
 
@@ -236,9 +233,7 @@ TEST_F(PlayScreen, TheLastDeathEndsTheGame)
     gamestate.keys = 1;
     startgame = false;
     tics = 10;
-    DrawGetTicks = TurningTicks;
-    VL_Delay = NoDelay;
-    VL_GetTicks = FakeTicks;
+    CLK_Clock = kTurningClock;
     Died();
     EXPECT_EQ(+gamestate.lives, -1);
     EXPECT_EQ(+gamestate.weapon, -1);  // nothing is handed out again

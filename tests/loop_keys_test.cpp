@@ -1,6 +1,6 @@
 // The keys that leave normal play (pause, the control-panel keys, the quick
 // keys, the hidden combinations), the level music and the centred window,
-// on the built-in data set with scripted keys and the input stand-in.
+// on the built-in data set with keys scripted on the test clock.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,12 +29,8 @@ int NoInit(int, int, int) { return 0; }
 int NoWrite(int, int, int) { return 0; }
 void NoUpdate(int, int16_t *, int) {}
 
-// The play clock: every wait for an acknowledge takes ten seconds.
-Uint32 playMs;
-Uint32 PlayTicks(void) { return playMs; }
-
 // What the screen showed and which song chunk was cached when the first
-// acknowledge wait began; every wait brings a key press.
+// acknowledge wait began; every wait brings a key press, ten seconds on.
 int waits;
 std::vector<byte> shotAtWait;
 bool songCachedAtWait;
@@ -46,9 +42,18 @@ void AckWithAKey(void)
         songAtWait = lastmusicchunk;
         songCachedAtWait = audiosegs[kFirstSong + lastmusicchunk] != NULL;
     }
-    playMs += 10000;
+    test_clock::nowUs += 10000000;
     PushKey(SDLK_SPACE, true);
     PushKey(SDLK_SPACE, false);
+}
+
+// An empty script on a clock half an hour into play; every wait for an
+// event is answered by AckWithAKey.
+void AckingScript(void)
+{
+    SetScript({});
+    test_clock::nowUs = 500000000;
+    test_clock::onWaitEvent = AckWithAKey;
 }
 
 // Where the song stands, in words from its first event.
@@ -63,8 +68,6 @@ bool Playing(int song)
 
 class InPlayKeys : public ::testing::Test {
   protected:
-    IN_FakeDevices fake = {};
-
     static void SetUpTestSuite()
     {
         StartPanel("loop_keys", false);
@@ -72,16 +75,12 @@ class InPlayKeys : public ::testing::Test {
         LoadLatchMem();
         SD_Chip = {NoInit, NoWrite, NoUpdate};
         MusicMode = music_AdLib;
-        DrawGetTicks = PlayTicks;
-        DrawDelay = [](Uint32) {};
     }
     static void TearDownTestSuite()
     {
         SD_MusicOff();
         MusicMode = music_Off;
         SD_Chip = SD_DefaultChip;
-        DrawGetTicks = SDL_GetTicks;
-        DrawDelay = SDL_Delay;
     }
     void SetUp() override
     {
@@ -104,19 +103,15 @@ class InPlayKeys : public ::testing::Test {
         param_debugmode = false;
         playstate = ex_stillplaying;
         memset(buttonstate, 0, sizeof(buttonstate));
-        SetScript({});
+        AckingScript();
         WindowX = 0;
         WindowY = 0;
         WindowW = 320;
         WindowH = 160;
         fontcolor = 7;
         backcolor = 7;
-        fake = {};
-        fake.onwait = AckWithAKey;
-        IN_Fake = &fake;
         waits = 0;
         shotAtWait.clear();
-        playMs = 500000;
         lasttimecount = 12;
 
         StartMusic();
@@ -128,7 +123,6 @@ class InPlayKeys : public ::testing::Test {
     }
     void TearDown() override
     {
-        IN_Fake = NULL;
         ingame = false;
         IN_ClearKeysDown();
         SetupControlPanel();
@@ -159,7 +153,7 @@ TEST_F(InPlayKeys, PauseShowsTheSignAndResumesTheSongWhereItStopped)
         EXPECT_TRUE(Playing(song));
         EXPECT_EQ(SongPosition(), 6);
         // The ten seconds of the pause are not one long frame.
-        EXPECT_EQ(lasttimecount, (int32_t)(playMs * 7 / 100));
+        EXPECT_EQ(lasttimecount, (int32_t)CLK_Tics());
 
         // The pause sign, whole, at (128, 64).
         SDL_Surface *sign = latchpics[kPausePic - kLatchBase];
@@ -220,10 +214,10 @@ TEST_F(InPlayKeys, PanelKeysStopTheSongAndResumeItAfterThePanel)
         const char *shown;
     };
     const Case cases[] = {
-        {"F4 opens the sound screen", SDLK_F4, false, {{300, SDLK_ESCAPE, 50}}, "AdLib/Sound Blaster"},
-        {"Escape opens the main menu", SDLK_ESCAPE, false, {{300, SDLK_RETURN, 50}}, "Back to Game"},
-        {"the menu button acts like Escape", 0, true, {{300, SDLK_RETURN, 50}}, "Back to Game"},
-        {"F6 opens the control screen", SDLK_F6, false, {{300, SDLK_ESCAPE, 50}}, "Customize controls"},
+        {"F4 opens the sound screen", SDLK_F4, false, {{1000, SDLK_ESCAPE, 50}}, "AdLib/Sound Blaster"},
+        {"Escape opens the main menu", SDLK_ESCAPE, false, {{1000, SDLK_RETURN, 50}}, "Back to Game"},
+        {"the menu button acts like Escape", 0, true, {{1000, SDLK_RETURN, 50}}, "Back to Game"},
+        {"F6 opens the control screen", SDLK_F6, false, {{1000, SDLK_ESCAPE, 50}}, "Customize controls"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +233,7 @@ TEST_F(InPlayKeys, PanelKeysStopTheSongAndResumeItAfterThePanel)
         EXPECT_EQ(SongPosition(), 6);
         EXPECT_TRUE(screenfaded) << "the play loop fades back in";
         EXPECT_EQ(playstate, ex_stillplaying);
-        EXPECT_EQ(lasttimecount, (int32_t)(playMs * 7 / 100));
+        EXPECT_EQ(lasttimecount, (int32_t)CLK_Tics());
         EXPECT_EQ(fontcolor, 0);
         EXPECT_EQ(backcolor, 15);
         screenfaded = false;
@@ -319,7 +313,7 @@ TEST_F(InPlayKeys, FreeItemsCombinationGivesEverythingButTheScore)
     EXPECT_EQ(lasttimecount, 12) << "the combinations leave the frame timing";
 
     IN_ClearKeysDown();
-    SetScript({});
+    AckingScript();
     Hold({SDLK_b, SDLK_r, SDLK_k});
     CheckKeys();
     for (const char *line : {"Brisklet is also", "available from Brennor, but", "then, you already know",
@@ -337,7 +331,7 @@ TEST_F(InPlayKeys, GodModeCombinationTogglesAndEndsTheFrame)
     for (const char *text : {"God mode ON", "God mode OFF"}) {
         SCOPED_TRACE(text);
         played.clear();
-        SetScript({});
+        AckingScript();
         waits = 0;
         WindowH = 200;
         Hold({SDLK_g, SDLK_o, SDLK_d});

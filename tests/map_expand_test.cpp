@@ -5,6 +5,7 @@
 #include "hv_main.h"
 #include "map_fixture.h"
 #include "qd_ca.h"
+#include "test_clock.h"
 
 using fixture::Words;
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr uint16_t kTag = 0xABCD;
 
-void NoPause(Uint32) {}
 
 // Expands a first-stage stream into a buffer of outwords words pre-filled
 // with a marker, so that words left unwritten show.
@@ -98,7 +98,7 @@ struct BadStream {
 
 TEST(MapOrrel, MalformedStreamsEndTheProgram)
 {
-    QuitDelay = NoPause;
+    test_clock::Use(0);
     const BadStream cases[] = {
         {"no input at all", {}, 2, "compressed data ends early"},
         {"half a word", {0x01}, 2, "compressed data ends early"},
@@ -127,7 +127,7 @@ TEST(MapOrrel, MalformedStreamsEndTheProgram)
 
 TEST(MapRlew, InputThatRunsOutEndsTheProgram)
 {
-    QuitDelay = NoPause;
+    test_clock::Use(0);
     const std::vector<Words> cases = {{}, {1, 2}, {1, kTag}, {1, kTag, 4}};
     for (const Words &in : cases) {
         ChildResult r = RunChild([&] {
@@ -149,7 +149,7 @@ protected:
     std::string dir;
     void SetUp() override
     {
-        QuitDelay = NoPause;
+        test_clock::Use(0);
         dir = MakeTempDir("mapfile");
         strcpy(extension, "tst");
     }

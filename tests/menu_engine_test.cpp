@@ -82,7 +82,7 @@ TEST_F(MenuEngine, AltHeldIsNotTheBackButton)
     TestMenu m;
     SetScript({{100, SDLK_LALT, 2000}, {1500, SDLK_ESCAPE, 50}}, 20000);
     EXPECT_EQ(HandleMenu(&m.info, m.items, NULL), -1);
-    EXPECT_GE(nowMs, 1500u);
+    EXPECT_GE(NowMs(), 1500u);
 }
 
 TEST_F(MenuEngine, ChoosingRunsTheItemRoutineWithZero)
@@ -121,7 +121,7 @@ int lastSeen;
 void RecordMoves(int which)
 {
     if (which != lastSeen)
-        moveTimes.push_back(nowMs);
+        moveTimes.push_back(NowMs());
     lastSeen = which;
 }
 
@@ -183,16 +183,16 @@ TEST_F(MenuEngine, TheCursorBlinksSeventyTicsOpenAndEightShut)
 TEST_F(MenuEngine, TicDelayEndsWithTheDirection)
 {
     SetScript({{0, SDLK_UP, 100}}, 20000);
-    FakeDelay(1);
+    test_clock::Sleep(1);
     TicDelay(20);
-    EXPECT_GE(nowMs, 100u);
-    EXPECT_LT(nowMs, 130u);
+    EXPECT_GE(NowMs(), 100u);
+    EXPECT_LT(NowMs(), 130u);
 
     SetScript({{0, SDLK_UP, 5000}}, 20000);
-    FakeDelay(1);
+    test_clock::Sleep(1);
     TicDelay(20);
-    EXPECT_GE(MenuTimeCount(), 20u);
-    EXPECT_LE(MenuTimeCount(), 21u);
+    EXPECT_GE(CLK_Tics(), 20u);
+    EXPECT_LE(CLK_Tics(), 21u);
 }
 
 TEST_F(MenuEngine, ReadAnyControlReadsTheKeyboard)
@@ -211,7 +211,7 @@ TEST_F(MenuEngine, ReadAnyControlReadsTheKeyboard)
     joystickenabled = 1; // no stick is open: it adds nothing
     for (const Case &c : cases) {
         SetScript({{0, c.key, 0}}, 20000);
-        FakeDelay(1);
+        test_clock::Sleep(1);
         CursorInfo ci;
         ReadAnyControl(&ci);
         EXPECT_EQ(ci.dir, c.dir) << c.key;
@@ -262,12 +262,12 @@ TEST_F(MenuEngine, ConfirmAnswers)
     for (const Case &c : cases) {
         SetScript({{300, c.key, 100}}, 20000);
         EXPECT_EQ(Confirm("Sure?"), c.answer) << c.key;
-        EXPECT_GE(nowMs, 300u);
+        EXPECT_GE(NowMs(), 300u);
     }
     // Other keys do not answer.
     SetScript({{100, SDLK_a, 50}, {200, SDLK_RETURN, 50}, {300, SDLK_SPACE, 50}, {1000, SDLK_y, 50}}, 20000);
     EXPECT_EQ(Confirm("Sure?"), 1);
-    EXPECT_GE(nowMs, 1000u);
+    EXPECT_GE(NowMs(), 1000u);
 }
 
 TEST_F(MenuEngine, ScanNames)
@@ -370,20 +370,20 @@ TEST_F(MenuEngine, LineInputButtonsWait35Tics)
     SetScript({{0, SDLK_LCTRL, 0}}, 20000);
     EXPECT_TRUE(US_LineInput(90, 60, buf, "HI", true, 31, 0));
     EXPECT_STREQ(buf, "HI");
-    EXPECT_GE(MenuTimeCount(), 35u);
-    EXPECT_LE(MenuTimeCount(), 36u);
+    EXPECT_GE(CLK_Tics(), 35u);
+    EXPECT_LE(CLK_Tics(), 36u);
 
     // Alt (button 1) cancels, also only after the lock.
     strcpy(buf, "old");
     SetScript({{0, SDLK_LALT, 0}}, 20000);
     EXPECT_FALSE(US_LineInput(90, 60, buf, "HI", true, 31, 0));
     EXPECT_STREQ(buf, "old");
-    EXPECT_GE(MenuTimeCount(), 35u);
+    EXPECT_GE(CLK_Tics(), 35u);
 
     // Return is read at once.
     SetScript({{50, SDLK_RETURN, 30}}, 20000);
     EXPECT_TRUE(US_LineInput(90, 60, buf, "OK", true, 31, 0));
-    EXPECT_LT(nowMs, 200u);
+    EXPECT_LT(NowMs(), 200u);
     IN_ClearKeysDown();
 }
 

@@ -1,6 +1,6 @@
 // Rebinding the mouse and joystick buttons on the customisation screen:
 // scripted keys as SDL events and scripted device buttons through the input
-// manager's stand-in, both on the menus' fake clock.
+// manager's stand-in, both on the test clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,17 +28,11 @@ std::vector<Press> presses;
 void Devices(void)
 {
     for (const Press &p : presses)
-        if (p.ms <= nowMs) {
+        if (p.ms <= NowMs()) {
             fake.mousebuttons = p.mouse;
             fake.joybuttons = p.joy;
         }
 }
-void DeviceDelay(Uint32 ms)
-{
-    FakeDelay(ms);
-    Devices();
-}
-void DeviceWait(void) { DeviceDelay(5); }
 
 const Uint8 LEFT = SDL_BUTTON(SDL_BUTTON_LEFT), MIDDLE = SDL_BUTTON(SDL_BUTTON_MIDDLE);
 
@@ -61,8 +55,6 @@ class Rebind : public ::testing::Test {
         fake.mousex = 160;
         fake.mousey = 100;
         IN_Fake = &fake;
-        MenuDelay = DeviceDelay;
-        MenuWaitEvents = DeviceWait;
         JoyNumButtons = 12;
         MousePresent = true;
         GrabInput = true;
@@ -75,8 +67,7 @@ class Rebind : public ::testing::Test {
         memcpy(buttonmouse, savedmouse, sizeof(savedmouse));
         memcpy(buttonjoy, savedjoy, sizeof(savedjoy));
         IN_Fake = NULL;
-        MenuDelay = FakeDelay;
-        MenuWaitEvents = FakeWait;
+        test_clock::onTime = nullptr;
         JoyNumButtons = 0;
         MousePresent = false;
         GrabInput = false;
@@ -85,6 +76,7 @@ class Rebind : public ::testing::Test {
     void Script(const std::vector<Tap> &keys, const std::vector<Press> &buttons)
     {
         SetScript(keys, 60000);
+        test_clock::onTime = Devices;
         presses = buttons;
         fake.mousebuttons = 0;
         fake.joybuttons = 0;
@@ -118,7 +110,7 @@ TEST_F(Rebind, MouseButtonTakesTheColumnsActionFromTheButtonThatHadIt)
         DefineMouseBtns();
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(buttonmouse[i], c.after[i]) << i;
-        EXPECT_GE(nowMs, 3000u) << "left by Escape, not earlier";
+        EXPECT_GE(NowMs(), 3000u) << "left by Escape, not earlier";
     }
 }
 

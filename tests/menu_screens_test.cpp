@@ -98,28 +98,16 @@ TEST_F(MenuScreens, SoundChoicesChangeTheModes)
     EXPECT_EQ(lastmusic, 14);
 }
 
-// IN_Ack waits on the real clock: a key that the menus ignore answers it.
+// A key that the menus ignore answers every acknowledge: it is pressed
+// whenever the game waits for an event.
 struct Acker {
-    volatile bool stop = false;
-    SDL_Thread *thread;
-    Acker()
+    static void PressF11(void)
     {
-        thread = SDL_CreateThread(
-            [](void *arg) -> int {
-                while (!*(volatile bool *)arg) {
-                    PushKey(SDLK_F11, true);
-                    PushKey(SDLK_F11, false);
-                    SDL_Delay(20);
-                }
-                return 0;
-            },
-            (void *)&stop);
+        PushKey(SDLK_F11, true);
+        PushKey(SDLK_F11, false);
     }
-    ~Acker()
-    {
-        stop = true;
-        SDL_WaitThread(thread, NULL);
-    }
+    Acker() { standingWait = test_clock::onWaitEvent = PressF11; }
+    ~Acker() { standingWait = test_clock::onWaitEvent = nullptr; }
 };
 
 struct ViewCase {
@@ -277,7 +265,7 @@ TEST_F(MenuScreens, SaveSlotsNamesAndOverwrite)
     LSItems.curpos = 2;
     SetScript({{300, SDLK_ESCAPE, 50}});
     EXPECT_EQ(CP_SaveGame(1), 0);
-    EXPECT_GE(nowMs, 300u);
+    EXPECT_GE(NowMs(), 300u);
     EXPECT_FALSE(Exists(SlotFile(2)));
 
     // Loading the saved slot leaves the panel with the game loaded.
@@ -304,9 +292,10 @@ TEST_F(MenuScreens, QuickSaveAndLoadKeys)
     strcpy(SaveGameNames[0], "quick");
     LSItems.curpos = 0;
 
-    // Before any save or load through the screens, F8 opens the save screen.
+    // Before any save or load through the screens, F8 opens the save screen
+    // (after a fade out and a fade in, 336 ms).
     pickquick = 0;
-    SetScript({{300, SDLK_ESCAPE, 50}});
+    SetScript({{1000, SDLK_ESCAPE, 50}});
     EXPECT_EQ(CP_CheckQuick(SDLK_F8), 1);
     EXPECT_FALSE(Exists(SlotFile(0)));
     EXPECT_EQ(pickquick, 0);
@@ -329,10 +318,10 @@ TEST_F(MenuScreens, QuickSaveAndLoadKeys)
 
     // An empty slot under the cursor: F9 opens the load screen.
     LSItems.curpos = 2;
-    SetScript({{300, SDLK_ESCAPE, 50}});
+    SetScript({{1000, SDLK_ESCAPE, 50}});
     EXPECT_EQ(CP_CheckQuick(SDLK_F9), 1);
     EXPECT_EQ(pickquick, 0);
-    EXPECT_GE(nowMs, 300u);
+    EXPECT_GE(NowMs(), 1000u);
 
     ingame = false;
     SetupControlPanel();
@@ -424,7 +413,7 @@ TEST_F(MenuScreens, DamagedSaveIsRefusedWithTheGameIntact)
         SetScript({{300, SDLK_RETURN, 50}, {3000, SDLK_ESCAPE, 50}});
         EXPECT_EQ(CP_LoadGame(0), 0);
         EXPECT_TRUE(Drew("The game could not"));
-        EXPECT_GE(nowMs, 3000u) << "back in the slot list after the message";
+        EXPECT_GE(NowMs(), 3000u) << "back in the slot list after the message";
         EXPECT_FALSE(loadedgame);
         EXPECT_EQ(StartGame, 0);
         EXPECT_EQ(gamestate.score, 4242);
@@ -488,7 +477,7 @@ TEST_F(MenuScreens, LoadingAnEmptySlotDoesNothing)
     EXPECT_FALSE(loadedgame);
     EXPECT_EQ(StartGame, 0);
     EXPECT_EQ(LSItems.curpos, 3);
-    EXPECT_GE(nowMs, 1500u);
+    EXPECT_GE(NowMs(), 1500u);
 }
 
 TEST_F(MenuScreens, SlotScanCutsLongNames)
@@ -671,8 +660,10 @@ TEST_F(MenuScreens, NewGameFromThePanel)
 #if !QD_SECOND_GAME
 TEST_F(MenuScreens, JukeboxPlaysTheChosenSong)
 {
-    // The fake clock stands at 0: the first page of six songs.
+    // The page of six songs comes from the clock after the fade out
+    // (88 ms): started at 2 ms, it reads 90, the first page.
     SetScript({{300, SDLK_DOWN, 50}, {900, SDLK_RETURN, 50}, {1500, SDLK_ESCAPE, 50}});
+    test_clock::nowUs = 2000;
     DoJukebox();
     EXPECT_EQ(lastmusic, 11);
     EXPECT_TRUE(Drew("Corvin's Jukebox"));

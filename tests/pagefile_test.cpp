@@ -9,6 +9,7 @@
 #include "hv_main.h"
 #include "qd_ca.h"
 #include "qd_pm.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class PageFile : public ::testing::Test {
     {
         dir = MakeTempDir("pagefile");
         snprintf(extension, sizeof extension, "tst");
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
     }
     void TearDown() override { PM_Shutdown(); }
     void Write(const std::string &bytes) { WriteFileBytes(dir + "/vswap.tst", bytes); }

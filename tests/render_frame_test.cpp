@@ -10,9 +10,6 @@ using namespace render_fixture;
 
 namespace {
 
-Uint32 fakems = 100000;
-Uint32 FakeTicks(void) { return fakems; }
-
 class RenderFrame : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
@@ -30,9 +27,9 @@ class RenderFrame : public ::testing::Test {
             tilemap[14][y] = 2;
         fizzlein = false;
         fpscounter = false;
-        DrawGetTicks = FakeTicks;
+        test_clock::Use(100000);
     }
-    void TearDown() override { DrawGetTicks = SDL_GetTicks; }
+    void TearDown() override { test_clock::Restore(); }
 
     static byte BufferAt(int x, int y)
     {

@@ -13,6 +13,7 @@
 #include "child.h"
 #include "golden.h"
 #include "viewshot/viewshot.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ const GoldenShot kShots[] = {
 
 class GoldenFrame : public ::testing::TestWithParam<GoldenShot> {
   protected:
-    void SetUp() override { QuitDelay = [](Uint32) {}; }
+    void SetUp() override { test_clock::Use(0); }
     void TearDown() override
     {
         PM_Shutdown();

@@ -10,6 +10,7 @@
 #include "render_fixture.h"
 #include "hv_act1.h"
 #include "viewshot/viewshot.h"
+#include "test_clock.h"
 
 using namespace render_fixture;
 
@@ -340,7 +341,7 @@ void PrepareMoving(void)
 
 class MovingFrame : public ::testing::TestWithParam<MovingShot> {
   protected:
-    void SetUp() override { QuitDelay = [](Uint32) {}; }
+    void SetUp() override { test_clock::Use(0); }
     void TearDown() override
     {
         PM_Shutdown();

@@ -5,6 +5,7 @@
 
 #include "hv_act1.h"
 #include "hv_act2.h"
+#include "test_clock.h"
 
 using namespace render_fixture;
 
@@ -135,7 +136,7 @@ TEST_F(RenderSprites, ScaleShapeClipsAtTheWindowEdges)
 
 TEST_F(RenderSprites, SpriteNumbersOutsideTheSpritePagesEndTheProgram)
 {
-    QuitDelay = [](Uint32) {};
+    test_clock::Use(0);
     const int pages = (int)ChunksInFile, first = (int)PMSpriteStart;
     ChildResult past = RunChild([&] { ScaleShape(152, pages - first, 400, 0); });
     EXPECT_EQ(past.status, 1);
@@ -427,16 +428,14 @@ TEST_F(RenderSprites, WeaponAndDemoMarkerOverTheView)
     DrawPlayerWeapon();
     EXPECT_EQ(ColumnsWith(100, 0).size(), (size_t)viewwidth);
 
-    static Uint32 ms;
-    DrawGetTicks = [] { return ms; };
     player->state = &s_deathcam;
-    ms = 31 * 100 / 7 + 1; // tic 31: off
+    test_clock::Use(31 * 100 / 7 + 1); // tic 31: off
     DrawPlayerWeapon();
     EXPECT_EQ(ColumnsWith(100, 0).size(), (size_t)viewwidth);
-    ms = 32 * 100 / 7 + 1; // tic 32: on
+    test_clock::Use(32 * 100 / 7 + 1); // tic 32: on
     DrawPlayerWeapon();
     EXPECT_EQ(ColumnsWith(100, Colour(1)), Range(61, 242));
-    DrawGetTicks = SDL_GetTicks;
+    test_clock::Restore();
     demorecord = false;
 #endif
 }

@@ -24,6 +24,7 @@
 #include "qd_us_1.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -50,22 +51,6 @@ bool HaveData()
     return stat((DataDir() + "/maphead." + kSet).c_str(), &st) == 0;
 }
 
-// A key press every few milliseconds answers every acknowledge wait.
-int AckPusher(void *stop)
-{
-    while (!*(volatile bool *)stop) {
-        SDL_Event ev;
-        memset(&ev, 0, sizeof(ev));
-        ev.type = SDL_KEYDOWN;
-        ev.key.keysym.sym = SDLK_SPACE;
-        SDL_PushEvent(&ev);
-        SDL_Delay(10);
-        ev.type = SDL_KEYUP;
-        SDL_PushEvent(&ev);
-        SDL_Delay(10);
-    }
-    return 0;
-}
 
 class SaveGame : public ::testing::Test {
 protected:
@@ -73,7 +58,7 @@ protected:
     {
         if (!HaveData())
             FAIL() << "no built-in data set (the build writes it: build the dataset target)";
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         cwd = new ScopedCwd(DataDir());
         strcpy(extension, kSet);
         strcpy(graphext, kSet);
@@ -187,17 +172,18 @@ protected:
     {
         return RunChild([&] {
             SDL_InitSubSystem(SDL_INIT_VIDEO);
+            // A key press every 20 ms on the test clock answers every
+            // acknowledge wait.
+            test_clock::Use(0);
+            test_clock::repeatKey = SDLK_SPACE;
+            test_clock::repeatMs = 20;
             screenWidth = 320;
             screenHeight = 200;
             fullscreen = false;
             VL_SetVGAPlaneMode();
             StartupQd(SU_CACHE | SU_USER | SU_GRAPHICS, NULL);
             ClearSplitVWB();   // the window the play screen leaves
-            bool stop = false;
-            SDL_Thread *t = SDL_CreateThread(AckPusher, &stop);
             Load(bytes);
-            stop = true;
-            SDL_WaitThread(t, NULL);
             printf("score %d lives %d ammo %d weapon %d best %d chosen %d music %d\n", (int)gamestate.score,
                    (int)gamestate.lives, (int)gamestate.ammo, (int)gamestate.weapon, (int)gamestate.bestweapon,
                    (int)gamestate.chosenweapon, (int)lastgamemusicoffset);

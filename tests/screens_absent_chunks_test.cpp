@@ -20,6 +20,7 @@
 #include "qd_us_1.h"
 #include "qd_vh.h"
 #include "screen_fixture.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ std::string SetWithAbsentChunk(int chunk)
 // only the absent one can be refused.
 void StartIn(const std::string &dir)
 {
+    test_clock::Use(0);
     screen_fixture::StartInFolder(dir, kSet);
     for (int c = 0; c < NUMCHUNKS; c++)
         CA_CacheGrChunk(c);

@@ -38,11 +38,7 @@ class Articles : public ::testing::Test {
     {
         if (!screen_fixture::StartScreensOnce("hv6"))
             FAIL() << "no built-in data set (the build writes it: build the dataset target)";
-        MenuGetTicks = FakeTicks;
-        MenuDelay = FakeDelay;
-        MenuWaitEvents = FakeWait;
-        VL_GetTicks = FakeTicks;
-        VL_Delay = FakeDelay;
+        test_clock::Use(0);
         MusicMode = music_Off;
     }
 
@@ -71,7 +67,7 @@ TEST_F(Articles, HelpPagesForwardToItsLastPageAndLetsItsChunksGo)
     EXPECT_EQ(grsegs[helpextern], nullptr);
     EXPECT_EQ(audiosegs[STARTMUSIC + lastmusic], nullptr);
     EXPECT_TRUE(screenfaded);
-    EXPECT_GE(nowMs, 500u + 600u * pages) << "left by Escape";
+    EXPECT_GE(NowMs(), 500u + 600u * pages) << "left by Escape";
 }
 
 TEST_F(Articles, EndTextIsTheEpisodesOwnAndLeavesColoursAndKeysSet)

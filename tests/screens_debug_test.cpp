@@ -1,5 +1,5 @@
 // The debug keys: each function's effect, with its prompts answered by keys
-// typed from a thread (Return answers every acknowledge).
+// typed on the test clock (Return answers every acknowledge).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -60,12 +60,11 @@ protected:
         // Typed text goes to line input through its pause; without one,
         // Return is pressed for the windows that wait for a key.
         std::unique_ptr<Typist> t;
-        void (*pause)(uint32_t) = MenuDelay;
         if (typed.empty()) {
             t.reset(new Typist());
         } else {
             LineTyper::Type(typed.c_str());
-            MenuDelay = [](uint32_t) { LineTyper::OnPause(); };
+            test_clock::onSleep = LineTyper::OnSleep;
         }
         IN_ClearKeysDown();
         for (int k : held)
@@ -73,7 +72,8 @@ protected:
         int r = DebugKeys();
         for (int k : held)
             Keyboard[k] = 0;
-        MenuDelay = pause;
+        test_clock::onSleep = nullptr;
+        LineTyper::Clear();
         return r;
     }
 };

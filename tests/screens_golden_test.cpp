@@ -39,15 +39,12 @@ const char *kSet = "hv6";
 const std::string kPrefix = "hv6_";
 #endif
 
-// A clock that every pause moves on at once. A pause of `grabMs` copies the
-// screen (the last such copy is kept, or the first with grabFirst) and, with
-// ackOnGrab, brings a key press that the next acknowledge check sees.
-Uint32 fakeNow = 1000000;
+// On the test clock, a pause of `grabMs` copies the screen (the last such
+// copy is kept, or the first with grabFirst) and, with ackOnGrab, brings a
+// key press that the next acknowledge check sees.
 Uint32 grabMs = 0;
 bool grabFirst = false, ackOnGrab = false, grabbed = false;
 std::vector<byte> grab;
-
-Uint32 FakeTicks(void) { return fakeNow; }
 
 std::vector<byte> ScreenCopy()
 {
@@ -55,9 +52,10 @@ std::vector<byte> ScreenCopy()
     return std::vector<byte>(p, p + (size_t)bufferPitch * screenHeight);
 }
 
-void FakeDelay(Uint32 ms)
+// Line input is typed from the 5 ms pauses of its polls (LineTyper).
+void OnPause(Uint32 ms)
 {
-    fakeNow += ms;
+    LineTyper::OnSleep(ms);
     if (!grabMs || ms != grabMs || (grabFirst && grabbed))
         return;
     grab = ScreenCopy();
@@ -66,12 +64,6 @@ void FakeDelay(Uint32 ms)
         Typist::Push(SDLK_SPACE, true);
         Typist::Push(SDLK_SPACE, false);
     }
-}
-
-void TypeOnMenuDelay(Uint32 ms)
-{
-    fakeNow += ms;
-    LineTyper::OnPause();
 }
 
 void TypeLine(const char *s) { LineTyper::Type(s); }
@@ -103,10 +95,8 @@ protected:
             viewsize = 15;
             StartupQd(SU_VIEW, NULL);
         }
-        VL_GetTicks = FakeTicks;
-        VL_Delay = FakeDelay;
-        MenuGetTicks = FakeTicks;
-        MenuDelay = TypeOnMenuDelay;
+        test_clock::Use(1000000);
+        test_clock::onSleep = OnPause;
         LineTyper::Clear();
         grabMs = 0;
         // Keys typed ahead of a screen that ended earlier are not this
@@ -153,7 +143,7 @@ protected:
 
 // The face changes only when 35 tics have passed since it was last drawn;
 // the screens below take less than that until they wait.
-void FaceStill() { lastBreathTime = (int32_t)(fakeNow * 7 / 100); }
+void FaceStill() { lastBreathTime = (int32_t)(test_clock::Ms() * 7 / 100); }
 
 TEST_F(Screen, LevelCompletedWithCounts)
 {

@@ -32,65 +32,37 @@ const char *kSet = "hv6";
 constexpr int kLetterA = 65, kDigit0 = 54, kColon = 53, kExclaim = 91, kLump0 = 52, kLump1 = 94;
 #endif
 
-// A fake clock: every pause moves it on at once.
-Uint32 fakeNow = 0;
-bool keyOnDelay = false;   // every pause brings a key press with it
-Uint32 FakeTicks(void) { return fakeNow; }
-void FakeDelay(Uint32 ms)
+// Every pause brings a key press with it.
+void SpaceOnPause(Uint32)
 {
-    fakeNow += ms;
-    if (keyOnDelay) {
-        SDL_Event ev;
-        memset(&ev, 0, sizeof(ev));
-        ev.type = SDL_KEYDOWN;
-        ev.key.keysym.sym = SDLK_SPACE;
-        SDL_PushEvent(&ev);
-        ev.type = SDL_KEYUP;
-        SDL_PushEvent(&ev);
-    }
+    test_clock::PushKey(SDLK_SPACE, true);
+    test_clock::PushKey(SDLK_SPACE, false);
 }
 
-// Keys typed from a thread, one every 30 ms, then (optionally) a key press
-// repeated until stopped, which answers every acknowledge wait.
+// Keys typed on the test clock from firstMs on, one every 60 ms, then
+// (optionally) a key pressed every 30 ms, which answers every acknowledge
+// wait.
 struct KeyFeeder {
     std::vector<SDLKey> keys;
     bool repeat = true;
     SDLKey repeatKey = SDLK_SPACE;
-    volatile bool stop = false;
-    SDL_Thread *thread = nullptr;
+    uint32_t firstMs = 60;
 
-    static void Push(SDLKey k, bool down)
+    static void Push(SDLKey k, bool down) { test_clock::PushKey(k, down); }
+    void Start()
     {
-        SDL_Event ev;
-        memset(&ev, 0, sizeof(ev));
-        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        ev.key.keysym.sym = k;
-        SDL_PushEvent(&ev);
+        std::vector<test_clock::Tap> taps;
+        for (size_t i = 0; i < keys.size(); i++)
+            taps.push_back({firstMs + 60 * (uint32_t)i, keys[i], 30});
+        test_clock::Script(taps);
+        test_clock::repeatKey = repeat ? repeatKey : SDLK_UNKNOWN;
+        test_clock::repeatMs = 30;
+        test_clock::nextRepeatUs = test_clock::nowUs + (uint64_t)(firstMs + 60 * keys.size()) * 1000;
     }
-    static int Run(void *p)
-    {
-        KeyFeeder *f = (KeyFeeder *)p;
-        SDL_Delay(60);
-        for (SDLKey k : f->keys) {
-            Push(k, true);
-            SDL_Delay(30);
-            Push(k, false);
-            SDL_Delay(30);
-        }
-        while (f->repeat && !f->stop) {
-            Push(f->repeatKey, true);
-            SDL_Delay(15);
-            Push(f->repeatKey, false);
-            SDL_Delay(15);
-        }
-        return 0;
-    }
-    void Start() { thread = SDL_CreateThread(Run, this); }
     ~KeyFeeder()
     {
-        stop = true;
-        if (thread)
-            SDL_WaitThread(thread, NULL);
+        test_clock::Script({});
+        test_clock::repeatKey = SDLK_UNKNOWN;
         SDL_Event ev;
         while (SDL_PollEvent(&ev))
             ;
@@ -140,8 +112,7 @@ protected:
         if (!screen_fixture::StartScreensOnce(kSet))
             FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         NewViewSize(15);
-        VL_GetTicks = FakeTicks;
-        VL_Delay = FakeDelay;
+        test_clock::Use(0);
         ClearSplitVWB();
     }
 
@@ -259,6 +230,7 @@ TEST_F(Screens, HighScoreNameIsTyped)
     KeyFeeder feed;
     feed.keys = {SDLK_b, SDLK_o, SDLK_b, SDLK_RETURN};
     feed.repeat = false;
+    feed.firstMs = 1000; // once the table has faded in
     feed.Start();
     CheckHighScore(5000, 4);
     EXPECT_STREQ(Scores[0].name, "bob");
@@ -319,15 +291,16 @@ TEST_F(Screens, LevelCompletedCountsTheBonusAndRatios)
             gamestate.lives = 3;
             memset(LevelRatios, 0x55, sizeof(LevelRatios));
             // Without interruption the feeder's first key comes long after
-            // the counting (which takes no time without sound); with it, the
-            // fade before the counting already brings a key.
+            // the counting; with it, the fade before the counting already
+            // brings a key.
             KeyFeeder feed;
+            feed.firstMs = 20000;
             feed.Start();
-            keyOnDelay = interrupt;
-            const Uint32 before = fakeNow;
+            test_clock::onSleep = interrupt ? SpaceOnPause : nullptr;
+            const Uint32 before = test_clock::Ms();
             LevelCompleted();
-            keyOnDelay = false;
-            const Uint32 elapsed = fakeNow - before;
+            test_clock::onSleep = nullptr;
+            const Uint32 elapsed = test_clock::Ms() - before;
             // Each full or empty ratio waits 240 ms after its count.
             if (c.bonus == 40000) {
                 if (interrupt)
@@ -393,8 +366,8 @@ TEST_F(Screens, SecondDemoLevelEndsTheDemoWithAMessage)
 TEST_F(Screens, BreathingSwitchesTheFaceWhenDue)
 {
     CacheLump(kLump0, kLump1);
-    fakeNow = 100000;
-    lastBreathTime = (int32_t)(fakeNow * 7 / 100);
+    test_clock::Use(100000);
+    lastBreathTime = (int32_t)(test_clock::Ms() * 7 / 100);
     Clear();
     // 35 tics at most between changes once the face has changed.
     int changes = 0;
@@ -461,12 +434,10 @@ TEST_F(Screens, EveryScreenDrawsInsideTheScreenAndReturns)
             LevelRatios[i] = {100, 50, 25, c.seconds};
         Clear();
         const std::vector<byte> before = Screen();
-        IN_FakeDevices fake = {};
-        fake.onwait = ShotAtWait;
-        IN_Fake = &fake;
+        test_clock::onWaitEvent = ShotAtWait;
         ackShot.clear();
         Victory();
-        IN_Fake = NULL;
+        test_clock::onWaitEvent = nullptr;
 #if QD_SECOND_GAME
         EXPECT_TRUE(ackShot.empty()) << "the second game has no victory screen";
         EXPECT_TRUE(Screen() == before);

@@ -21,10 +21,6 @@
 
 namespace {
 
-Uint32 fakeNow = 0;
-Uint32 FakeTicks(void) { return fakeNow; }
-void FakeDelay(Uint32 ms) { fakeNow += ms; }
-
 bool started = false;
 
 class Article : public ::testing::Test {
@@ -38,8 +34,7 @@ protected:
             screen_fixture::StartOnSet("hv6");
             CA_CacheGrChunk(STARTFONT);
         }
-        VL_GetTicks = FakeTicks;
-        VL_Delay = FakeDelay;
+        test_clock::Use(0);
         fontnumber = 0;
     }
 
@@ -124,9 +119,9 @@ TEST_F(Article, EveryEndTextLaysOut)
 TEST_F(Article, TimedPictureWaitsItsDelay)
 {
     Start("^P\n^T 16 16 3 70\n^T 16 100 3 0\n^E");
-    const Uint32 before = fakeNow;
+    const Uint32 before = test_clock::Ms();
     PageLayout(false);
-    EXPECT_EQ(fakeNow - before, 1000u);
+    EXPECT_EQ(test_clock::Ms() - before, 1000u);
     // Timed pictures leave the margins alone.
     EXPECT_EQ(leftmargin[0], 16);
 }
@@ -294,28 +289,15 @@ TEST_F(Article, BrokenArticlesEndThroughQuit)
     PageLayout(false);
 }
 
-// Keys typed from a thread, far enough apart for the pager's pause.
-struct Typist {
-    std::vector<SDLKey> keys;
-    SDL_Thread *thread = nullptr;
-    static int Run(void *p)
-    {
-        for (SDLKey k : ((Typist *)p)->keys) {
-            SDL_Delay(350);
-            SDL_Event ev;
-            memset(&ev, 0, sizeof(ev));
-            ev.type = SDL_KEYDOWN;
-            ev.key.keysym.sym = k;
-            SDL_PushEvent(&ev);
-            SDL_Delay(30);
-            ev.type = SDL_KEYUP;
-            SDL_PushEvent(&ev);
-        }
-        return 0;
-    }
-    explicit Typist(std::vector<SDLKey> k) : keys(std::move(k)) { thread = SDL_CreateThread(Run, this); }
-    ~Typist() { SDL_WaitThread(thread, NULL); }
-};
+// Keys far enough apart for the pager's pause: each 350 ms after the last
+// was let go, held 30 ms.
+void PageKeys(const std::vector<SDLKey> &keys)
+{
+    std::vector<test_clock::Tap> taps;
+    for (size_t i = 0; i < keys.size(); i++)
+        taps.push_back({(uint32_t)(350 + 380 * i), keys[i], 30});
+    test_clock::Script(taps);
+}
 
 TEST_F(Article, PagingStopsAtBothEnds)
 {
@@ -326,12 +308,12 @@ TEST_F(Article, PagingStopsAtBothEnds)
     {
         std::vector<SDLKey> keys(pages + 1, SDLK_PAGEDOWN);
         keys.push_back(SDLK_ESCAPE);
-        Typist t(keys);
+        PageKeys(keys);
         ShowArticle(copy.data());
         EXPECT_EQ(pagenum, pages);
     }
     {
-        Typist t({SDLK_DOWN, SDLK_UP, SDLK_UP, SDLK_ESCAPE});
+        PageKeys({SDLK_DOWN, SDLK_UP, SDLK_UP, SDLK_ESCAPE});
         ShowArticle(copy.data());
         EXPECT_EQ(pagenum, 1);
     }

@@ -1,6 +1,6 @@
 // How long the notice and high-score screens wait for a key, the second
 // game's end-of-demo message, and where the high-score table puts its
-// numbers; the waits run on the input manager's stand-in clock.
+// numbers; the waits run on the test clock.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "qd_us_1.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -43,39 +44,57 @@ bool DrewText(const std::string &s)
     return false;
 }
 
-// The menus' and screens' own pauses take no time; a key comes with each
-// when asked for.
-bool keyOnDelay;
-Uint32 screenMs;
-Uint32 ScreenTicks(void) { return screenMs; }
-void PushKey(SDLKey k, bool down)
-{
-    SDL_Event ev = {};
-    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    ev.key.keysym.sym = k;
-    SDL_PushEvent(&ev);
-}
-void ScreenDelay(Uint32 ms)
-{
-    screenMs += ms;
-    if (keyOnDelay) {
-        PushKey(SDLK_SPACE, true);
-        PushKey(SDLK_SPACE, false);
-    }
-}
+using test_clock::PushKey;
 
-// The stand-in's waits: a key once the clock reaches keyAtMs.
-IN_FakeDevices fake;
+// The waits for input: a key once the clock reaches keyAtMs, or with every
+// pause when keyOnDelay is set.
+bool keyOnDelay;
 Uint32 keyAtMs;
 int acks;
 void KeyAtTime(void)
 {
-    if (fake.ms >= keyAtMs) {
+    if (test_clock::Ms() >= keyAtMs) {
         PushKey(SDLK_SPACE, true);
         PushKey(SDLK_SPACE, false);
         acks++;
         keyAtMs = ~0u;
     }
+}
+
+// The time from the start of the first 5 ms poll of a wait for a key (the
+// fades around it pause 8 ms a step) to the end of its last.
+Uint32 pollStart, pollEnd;
+bool polling;
+void OnPause(Uint32 ms)
+{
+    if (keyOnDelay) {
+        PushKey(SDLK_SPACE, true);
+        PushKey(SDLK_SPACE, false);
+        return;
+    }
+    if (ms == 5) {
+        if (!polling)
+            pollStart = test_clock::Ms() - 5;
+        polling = true;
+        pollEnd = test_clock::Ms();
+    }
+    KeyAtTime();
+}
+Uint32 Waited()
+{
+    polling = false;
+    return pollEnd - pollStart;
+}
+Uint32 Tic(Uint32 ms) { return ms * 7 / 100; }
+// The wait ended at the first of its 5 ms steps at which `tics` tics had
+// passed, each reading counted in whole tics.
+void ExpectWaitedTics(Uint32 tics)
+{
+    EXPECT_EQ(Tic(pollEnd) - Tic(pollStart), tics);
+    EXPECT_EQ(Tic(pollEnd - 5) - Tic(pollStart), tics - 1);
+    const Uint32 ms = Waited();
+    EXPECT_GE(ms, tics * 100 / 7 - 15);
+    EXPECT_LE(ms, tics * 100 / 7 + 15);
 }
 
 class Waits : public ::testing::Test {
@@ -85,24 +104,19 @@ class Waits : public ::testing::Test {
         if (!screen_fixture::StartScreensOnce(kSet))
             FAIL() << "no built-in data set (the build writes it: build the dataset target)";
         NewViewSize(15);
-        VL_GetTicks = ScreenTicks;
-        VL_Delay = ScreenDelay;
-        MenuGetTicks = ScreenTicks;
-        MenuDelay = ScreenDelay;
+        test_clock::Use(0);
+        test_clock::onSleep = OnPause;
+        test_clock::onWaitEvent = KeyAtTime;
         USL_DrawString = RecordDraw;
         keyOnDelay = false;
+        polling = false;
         drawn.clear();
-        fake = {};
-        fake.onwait = KeyAtTime;
         keyAtMs = ~0u;
         acks = 0;
-        IN_Fake = &fake;
-        IN_ClearKeysDown();
         ClearSplitVWB();
     }
     void TearDown() override
     {
-        IN_Fake = NULL;
         USL_DrawString = VWB_DrawPropString;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -115,12 +129,11 @@ TEST_F(Waits, RatingNoticeWaits490TicsOrUntilAKey)
 {
     // 490 tics of 1/70 s are 7000 ms.
     PG13();
-    EXPECT_EQ(fake.ms, 7000u);
-    fake.ms = 0;
-    keyAtMs = 1000;
+    ExpectWaitedTics(490);
+    keyAtMs = test_clock::Ms() + 248 + 248 + 1000; // a fade out, a fade in, 1 s
     PG13();
     EXPECT_EQ(acks, 1);
-    EXPECT_EQ(fake.ms, 1000u);
+    EXPECT_EQ(Waited(), 1000u);
 }
 
 TEST_F(Waits, AScoreThatIsNotEnteredShowsTheTableFor500Tics)
@@ -130,13 +143,17 @@ TEST_F(Waits, AScoreThatIsNotEnteredShowsTheTableFor500Tics)
         Scores[i].score = 5000;
         Scores[i].completed = 1;
     }
-    // 500 tics: the first 5 ms step at or past 7142.9 ms.
+    // 500 tics, about 7143 ms. The key comes 2 s into the second wait, which starts as far into its
+    // screen as the first did.
+    Uint32 start = test_clock::Ms();
     CheckHighScore(10, 1);
-    EXPECT_EQ(fake.ms, 7145u);
-    fake.ms = 0;
-    keyAtMs = 2000;
+    const Uint32 before = pollStart - start;
+    ExpectWaitedTics(500);
+    start = test_clock::Ms();
+    keyAtMs = start + before + 2000;
     CheckHighScore(10, 1);
-    EXPECT_EQ(fake.ms, 2000u);
+    EXPECT_EQ(acks, 1);
+    EXPECT_EQ(Waited(), 2000u);
     for (int i = 0; i < MaxScores; i++)
         EXPECT_STREQ(Scores[i].name, ("old" + std::to_string(i)).c_str());
 }

@@ -11,6 +11,7 @@
 #include "mkdata/mkdata.h"
 #include "qd_ca.h"
 #include "qd_sd.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -125,7 +126,6 @@ std::vector<Bytes> Chunks()
     return c;
 }
 
-void NoDelay(Uint32) {}
 
 // An allocator that gives a freed block back first to the next request of
 // its size, most recently freed first, as the C library's caches do, but
@@ -160,7 +160,7 @@ protected:
 
     void SetUp() override
     {
-        QuitDelay = NoDelay;
+        test_clock::Use(0);
         snprintf(audioext, sizeof(audioext), "tst");
         dir = MakeTempDir("sound_adlib");
         chunks = Chunks();

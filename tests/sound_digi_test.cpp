@@ -17,6 +17,7 @@
 #include "qd_sd.h"
 #include "hv_draw.h"
 #include "hv_play.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -64,7 +65,6 @@ int RecWrite(int, int reg, int val)
 void SilentUpdate(int, int16_t *buf, int n) { memset(buf, 0, (size_t)n * 4); }
 int SilentWrite(int, int, int) { return 0; }
 
-void NoDelay(Uint32) {}
 
 // An effect table whose entries are all present (their contents unused here).
 byte fakeSound[64];
@@ -79,7 +79,7 @@ class DigiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        QuitDelay = NoDelay;
+        test_clock::Use(0);
         snprintf(extension, sizeof(extension), "tst");
         Bytes info;
         std::vector<Bytes> pages = {Ramp(7042, 3), Ramp(LONGSOUND, 9), Ramp(SHORTSOUND, 1), Bytes(4000, 255)};

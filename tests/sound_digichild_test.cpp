@@ -14,6 +14,7 @@
 #include "qd_ca.h"
 #include "qd_pm.h"
 #include "qd_sd.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -29,12 +30,11 @@ void LoadPages(const Bytes &file)
     PM_Startup();
 }
 
-void NoDelay(Uint32) {}
 
 // Four sounds of 7042, 100, 70 and 4000 bytes, each converted.
 void StartSound(int rate = 11025)
 {
-    QuitDelay = NoDelay;
+    test_clock::Use(0);
     snprintf(extension, sizeof(extension), "tst");
     std::vector<Bytes> pages = {Bytes(7042, 200), Bytes(100, 100), Bytes(70, 50), Bytes(4000, 255)};
     Bytes info;
@@ -280,7 +280,7 @@ TEST(SoundDigiChild, DigiMapOfABuiltInSetConvertsEveryMappedSound)
     const int fixed1 = 10;
 #endif
     ChildResult r = RunChild([&] {
-        QuitDelay = NoDelay;
+        test_clock::Use(0);
         snprintf(extension, sizeof(extension), "%s", set);
         ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + set);
         PM_Startup();

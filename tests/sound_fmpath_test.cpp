@@ -206,7 +206,7 @@ TEST_P(FmPathSweep, HookOutputIsTheSynthesizerLateByOneRequest)
     for (int buffer : {64, 128, 255, 256, 1000, 4096, 8192}) {
         SCOPED_TRACE(buffer);
         ChildResult r = RunChild([&] {
-            QuitDelay = [](Uint32) {};
+            test_clock::Use(0);
             snprintf(audioext, sizeof(audioext), "%s", kSet);
             ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + kSet);
             CAL_SetupAudioFile();

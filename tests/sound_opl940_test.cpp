@@ -21,6 +21,7 @@
 #include "fmopl.h"
 #include "opl_clock.h"
 #include "plat_940.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(Opl940, UnmappableMemoryMakesInitFail)
     // The sound manager reports it and goes on.
     ChildResult r = RunChild([] {
         plat940Record.mapWorks = false;
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         SD_Startup();
     });
     EXPECT_NE(r.out.find("Unable to create virtual OPL!!"), std::string::npos) << r.out;

@@ -17,8 +17,18 @@
 #include "qd_ca.h"
 #include "qd_sd.h"
 #include "qd_vl.h"
+#include "test_clock.h"
 
 namespace {
+
+// On the test clock every pause shows in the output instead of taking time:
+// Quit's is the one these start-ups reach.
+void PrintPause(Uint32 ms) { printf("[pause %u]\n", ms); }
+void PausesShow()
+{
+    test_clock::Use(0);
+    test_clock::onSleep = PrintPause;
+}
 
 // Runs CheckParameters in a child and prints the settings it left, so a case
 // can check both what was printed and what was stored.
@@ -206,7 +216,7 @@ TEST_P(DataSetChoice, TakesTheFirstPageFileThatExists)
     for (const std::string &f : c.files)
         WriteFileBytes(dir + "/" + f, "x");
     ScopedCwd cwd(dir);
-    QuitDelay = [](Uint32 ms) { printf("[pause %u]\n", ms); };
+    PausesShow();
     ChildResult r = RunChild([] {
         CheckForEpisodes();
         printf("%s %s %s %d %s %s %s", extension, graphext, audioext, numEpisodesMissing, configname, SaveName,
@@ -274,7 +284,7 @@ class QuitTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        QuitDelay = [](Uint32 ms) { printf("[pause %u]\n", ms); };
+        PausesShow();
     }
 };
 
@@ -338,7 +348,7 @@ namespace {
 ChildResult RunMainIn(const std::string &dir, std::vector<std::string> args)
 {
     ScopedCwd cwd(dir);
-    QuitDelay = [](Uint32 ms) { printf("[pause %u]\n", ms); };
+    PausesShow();
     return RunChild([&] { CallWithArgs(QdMain, args); });
 }
 
@@ -387,7 +397,8 @@ TEST(Startup, HandheldMemoryHookRunsBeforeTheVideoMode)
         char prog[] = "korvath";
         char *argv[] = {prog, nullptr};
         PLAT_Reset();
-        QuitDelay = [](Uint32) {
+        test_clock::Use(0);
+        test_clock::onSleep = [](Uint32) {
             printf("[gfx %d %p %d]", platformRecord.gfxMemoryCalls, platformRecord.gfxMemory,
                    platformRecord.gfxMemorySize);
         };
@@ -404,7 +415,8 @@ TEST(Startup, SecondGameLoadsTheModuleFirstAndSetsTheVolume)
         char prog[] = "korvath-kvd";
         char *argv[] = {prog, nullptr};
         PLAT_Reset();
-        QuitDelay = [](Uint32 ms) {
+        test_clock::Use(0);
+        test_clock::onSleep = [](Uint32 ms) {
             for (const std::string &c : platformRecord.commands)
                 printf("[cmd %s]", c.c_str());
             for (int v : platformRecord.mixerVolumes)
@@ -460,9 +472,12 @@ TEST(Startup, TheJukeboxKeyHeldAtStartUpOpensTheJukebox)
     for (bool held : {true, false}) {
         ScopedCwd cwd(dir);
         ChildResult r = RunChild([held] {
-            QuitDelay = [](Uint32) {};
-            MenuDelay = [](Uint32) {
+            // The first of the menus' 5 ms polls.
+            test_clock::Use(0);
+            test_clock::onSleep = [](Uint32 ms) {
                 static bool seen;
+                if (ms != 5)
+                    return;
                 if (seen)
                     return;
                 seen = true;
@@ -513,9 +528,14 @@ TEST(Startup, BuiltInDataStartsUpToTheControlPanelAndQuitsCleanly)
 #endif
     ScopedCwd cwd(dir);
     ChildResult r = RunChild([] {
-        QuitDelay = [](Uint32 ms) { printf("[pause %u]\n", ms); };
-        // The panel waits for input: the first wait closes the window instead.
-        MenuDelay = [](Uint32) {
+        PausesShow();
+        // The panel waits for input: the first of its 5 ms polls closes the
+        // window instead.
+        test_clock::onSleep = [](Uint32 ms) {
+            if (ms != 5) {
+                PrintPause(ms);
+                return;
+            }
             SDL_Event quit = {};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);

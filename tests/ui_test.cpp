@@ -8,6 +8,7 @@
 #include "hv_main.h"
 #include "qd_us_1.h"
 #include "qd_vh.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class Printing : public ::testing::Test {
         WindowH = 50;
         PrintX = 30;
         PrintY = 44;
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
     }
     void TearDown() override
     {

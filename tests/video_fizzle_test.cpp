@@ -8,6 +8,7 @@
 #include "qd_vh.h"
 #include "qd_vl.h"
 #include "screen_fixture.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -30,13 +31,9 @@ struct Watch {
     long outside = 0, wrongValue = 0;
 };
 Watch *watch;
-Uint32 now;
-
-Uint32 FakeTicks(void) { return now; }
 
 void SeeFrame(Uint32 ms)
 {
-    now += ms;
     Watch &wt = *watch;
     byte *shown = (byte *)screen->pixels;
     const byte *src = (const byte *)wt.source->pixels;
@@ -74,9 +71,8 @@ SDL_Surface *PatternSurface()
 bool RunFade(Watch &wt, unsigned frames)
 {
     watch = &wt;
-    now = 100000;
-    VL_GetTicks = FakeTicks;
-    VL_Delay = SeeFrame;
+    test_clock::Use(100000);
+    test_clock::onSleep = SeeFrame;
     SDL_FillRect(screen, NULL, 0);
     wt.writes.assign(wt.w * wt.h, 0);
 #if QD_SECOND_GAME
@@ -84,8 +80,7 @@ bool RunFade(Watch &wt, unsigned frames)
 #else
     bool aborted = FizzleFade(wt.source, wt.x1, wt.y1, wt.w, wt.h, frames, false);
 #endif
-    VL_GetTicks = SDL_GetTicks;
-    VL_Delay = SDL_Delay;
+    test_clock::Restore();
     return aborted;
 }
 
@@ -211,7 +206,6 @@ void PushKey(SDLKey key)
 int framesSeen;
 void PressInSecondFrame(Uint32 ms)
 {
-    now += ms;
     if (++framesSeen == 2)
         PushKey(SDLK_SPACE);
 }
@@ -235,9 +229,8 @@ bool Fade(bool abortable)
 TEST(VideoFizzle, OnlyAKeyPressedDuringTheFadeAbortsIt)
 {
     StartVideo(320, 240);
-    now = 5000;
-    VL_GetTicks = FakeTicks;
-    VL_Delay = PressInSecondFrame;
+    test_clock::Use(5000);
+    test_clock::onSleep = PressInSecondFrame;
 
     // A key already waiting when the fade starts does not count.
     PushKey(SDLK_RETURN);
@@ -257,6 +250,5 @@ TEST(VideoFizzle, OnlyAKeyPressedDuringTheFadeAbortsIt)
     framesSeen = 0;
     EXPECT_FALSE(Fade(false));
     EXPECT_EQ(framesSeen, 19);
-    VL_GetTicks = SDL_GetTicks;
-    VL_Delay = SDL_Delay;
+    test_clock::Restore();
 }

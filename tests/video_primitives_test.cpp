@@ -12,6 +12,7 @@
 #include "qd_vh.h"
 #include "qd_vl.h"
 #include "screen_fixture.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_P(VideoBounds, EndsWithTheRoutinesMessageAndTouchesNothing)
     const BoundsCase &c = GetParam();
     for (unsigned s : kScales) {
         ChildResult r = RunChild([&] {
-            QuitDelay = [](Uint32) {};
+            test_clock::Use(0);
             StartVideo(320 * s, 240 * s);
             fflush(stdout);
             printf("\n");
@@ -278,7 +279,7 @@ TEST(VideoPlanar, MungePicRearrangesARowByRowPicture)
     EXPECT_EQ(hf::Bytes(pic.begin(), pic.end()), hf::Planar(rows, 320, 200));
 
     ChildResult r = RunChild([] {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         byte small[12];
         VL_MungePic(small, 6, 2);
     });
@@ -341,10 +342,11 @@ TEST(VideoPalette, FadeOutShowsEachStepThenTheTarget)
     StartVideo(320, 240);
     VL_SetPalette(gamepal, true);
     shown.clear();
-    VL_Delay = RecordDelay;
+    test_clock::Use(0);
+    test_clock::onSleep = RecordDelay;
     screenfaded = 0;
     VL_FadeOut(0, 255, 63, 0, 0, 4);
-    VL_Delay = SDL_Delay;
+    test_clock::Restore();
 
     // One pause before the fade starts, one before each of the four steps.
     ASSERT_EQ(shown.size(), 5u);
@@ -373,9 +375,10 @@ TEST(VideoPalette, PartialFadeStillEndsWithEveryEntryAtTheTarget)
     StartVideo(320, 240);
     VL_SetPalette(gamepal, true);
     shown.clear();
-    VL_Delay = RecordDelay;
+    test_clock::Use(0);
+    test_clock::onSleep = RecordDelay;
     VL_FadeOut(0, 127, 0, 0, 0, 3);
-    VL_Delay = SDL_Delay;
+    test_clock::Restore();
     ASSERT_EQ(shown.size(), 4u);
     // Entries above 127 keep their colour during the steps...
     EXPECT_EQ(shown[3][200].r, gamepal[200].r);
@@ -390,7 +393,8 @@ TEST(VideoPalette, FadeInReachesTheTargetAndZeroStepsSetItAtOnce)
     StartVideo(320, 240);
     VL_FillPalette(0, 0, 0);
     shown.clear();
-    VL_Delay = RecordDelay;
+    test_clock::Use(0);
+    test_clock::onSleep = RecordDelay;
     screenfaded = 1;
     VL_FadeIn(0, 255, gamepal, 5);
     ASSERT_EQ(shown.size(), 6u);
@@ -408,7 +412,7 @@ TEST(VideoPalette, FadeInReachesTheTargetAndZeroStepsSetItAtOnce)
     VL_FadeIn(0, 255, gamepal, 0);
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(screenfaded, 0);
-    VL_Delay = SDL_Delay;
+    test_clock::Restore();
 
     SDL_Color got[256];
     VL_GetPalette(got);

@@ -10,6 +10,7 @@
 #include "qd_vh.h"
 #include "qd_vl.h"
 #include "screen_fixture.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ TEST(VideoLatches, LatchedPictureMissingFromTheFileEnds)
     WriteFileBytes(dir + "/vgahead.tst", head);
     ScopedCwd cwd(dir);
     ChildResult r = RunChild([] {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         snprintf(graphext, sizeof(graphext), "tst");
         param_ignorenumchunks = true;
         StartVideo(320, 240);
@@ -334,7 +335,7 @@ TEST(VideoPictures, ChunksThatCannotBeDrawnEndWithAMessage)
     ScopedCwd cwd(dir);
     for (const auto &c : cases) {
         ChildResult r = RunChild([&] {
-            QuitDelay = [](Uint32) {};
+            test_clock::Use(0);
             snprintf(graphext, sizeof(graphext), "tst");
             param_ignorenumchunks = true;
             StartVideo(320, 240);

@@ -10,6 +10,7 @@
 #include "qd_vh.h"
 #include "qd_vl.h"
 #include "screen_fixture.h"
+#include "test_clock.h"
 
 #if QD_SECOND_GAME
 namespace {
@@ -45,7 +46,7 @@ class MaskedTiles : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        QuitDelay = [](Uint32) {};
+        test_clock::Use(0);
         snprintf(graphext, sizeof(graphext), "kvd");
     }
 };

@@ -1,59 +1,67 @@
 // Someone at the keys between the levels of a game (the intermission, the
 // death, the high scores), never while a level plays: Return, pressed and
-// released every 40 ms, until StopPressing. A child that ends its run
-// stops the presser first: SDL's event queue goes away with SDL.
+// released every 40 ms of the engine's clock, whichever clock that is. It
+// goes round the clock the caller installed, so a wait for a key moves that
+// clock on to the next press instead of blocking.
 #ifndef TEST_KEY_PRESSER_H
 #define TEST_KEY_PRESSER_H
 
 #include <SDL.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "hv_def.h"
+#include "qd_clock.h"
+#include "test_clock.h"
 
-// The game sets the flag on its own thread with no lock to take: a look at
-// it only paces the presses, so it is left out of the race detector's view.
-__attribute__((no_sanitize("thread"))) inline bool InGameNow(void)
+namespace key_presser {
+
+inline CLK_ClockRec under;
+inline Uint32 lastPress;
+
+inline void PressWhenDue(void)
 {
-    return ingame;
+    const Uint32 now = under.ms();
+    if ((Uint32)(now - lastPress) < 40)
+        return;
+    lastPress = now;
+    if (ingame)
+        return;
+    test_clock::PushKey(SDLK_RETURN, true);
+    test_clock::PushKey(SDLK_RETURN, false);
 }
 
-inline std::atomic<int> &PresserState(void)
+inline void Sleep(Uint32 ms)
 {
-    static std::atomic<int> state{0}; // 0 idle, 1 pressing, 2 asked to stop
-    return state;
+    under.sleep(ms);
+    PressWhenDue();
 }
+
+inline int WaitEvent(SDL_Event *event)
+{
+    if (SDL_PollEvent(event))
+        return 1;
+    const Uint32 since = under.ms() - lastPress;
+    under.sleep(since < 40 ? 40 - since : 0);
+    PressWhenDue();
+    return SDL_PollEvent(event);
+}
+
+} // namespace key_presser
 
 inline void StartPressingBetweenLevels(void)
 {
-    PresserState() = 1;
-    std::thread([] {
-        while (PresserState() == 1) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            if (PresserState() != 1 || InGameNow())
-                continue;
-            SDL_Event ev = {};
-            ev.type = SDL_KEYDOWN;
-            ev.key.state = SDL_PRESSED;
-            ev.key.keysym.sym = SDLK_RETURN;
-            SDL_PushEvent(&ev);
-            ev.type = SDL_KEYUP;
-            ev.key.state = SDL_RELEASED;
-            SDL_PushEvent(&ev);
-        }
-        PresserState() = 0;
-    }).detach();
+    key_presser::under = CLK_Clock;
+    key_presser::lastPress = CLK_Clock.ms();
+    CLK_Clock.sleep = key_presser::Sleep;
+    CLK_Clock.waitevent = key_presser::WaitEvent;
 }
 
+// Puts the clock the presser went round back.
 inline void StopPressing(void)
 {
-    int pressing = 1;
-    if (!PresserState().compare_exchange_strong(pressing, 2))
+    if (CLK_Clock.sleep != key_presser::Sleep)
         return;
-    while (PresserState() != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CLK_Clock.sleep = key_presser::under.sleep;
+    CLK_Clock.waitevent = key_presser::under.waitevent;
 }
 
 #endif

@@ -1,5 +1,5 @@
-// Drives the control panel in tests: a fake clock for the menus, a script
-// of key presses delivered as SDL events when the clock passes them, and a
+// Drives the control panel in tests: the test clock with a script of key
+// presses delivered as SDL events when the clock passes them, and a
 // working folder that sees the built-in data set (so saved games and the
 // configuration land in a folder of the test's own).
 #ifndef TEST_MENU_FIXTURE_H
@@ -27,83 +27,38 @@
 #include "qd_us_1.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "test_clock.h"
 
 namespace menu_fixture {
 
-struct KeyEvent {
-    uint32_t ms;
-    SDLKey key;
-    bool down;
-};
+using test_clock::PushKey;
+using test_clock::Tap;
 
-inline std::vector<KeyEvent> script;
-inline size_t nextEvent;
-inline uint32_t nowMs;
-inline uint32_t limitMs;
 // Every string drawn, in order (the drawing itself still happens).
 inline std::vector<std::string> drawn;
 
-inline void PushKey(SDLKey key, bool down)
-{
-    SDL_Event e = {};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}
+// The time on the test clock.
+inline uint32_t NowMs() { return test_clock::Ms(); }
 
-inline void Pump()
-{
-    while (nextEvent < script.size() && script[nextEvent].ms <= nowMs) {
-        PushKey(script[nextEvent].key, script[nextEvent].down);
-        nextEvent++;
-    }
-    // A script that leaves a loop running is a failure: end it loudly.
-    if (nowMs > limitMs) {
-        fprintf(stderr, "menu script ran out at %u ms\n", nowMs);
-        abort();
-    }
-}
-
-inline Uint32 FakeTicks(void) { return nowMs; }
-inline void FakeDelay(Uint32 ms)
-{
-    nowMs += ms;
-    Pump();
-}
-inline void FakeWait(void) { FakeDelay(5); }
 inline void RecordDraw(const char *s)
 {
     drawn.push_back(s);
     VWB_DrawPropString(s);
 }
 
-// A script from (time, key, held ms) taps; pressed keys stay down for held.
-struct Tap {
-    uint32_t ms;
-    SDLKey key;
-    uint32_t held;
-};
+// Called at every wait for an event whatever the script (an Acker).
+inline void (*standingWait)(void);
 
+// The clock restarts at 0 with a script of (time, key, held ms) taps;
+// pressed keys stay down for held. A script that leaves a loop running past
+// limit ms is a failure and ends the run loudly.
 inline void SetScript(const std::vector<Tap> &taps, uint32_t limit = 600000)
 {
-    script.clear();
-    for (const Tap &t : taps) {
-        script.push_back({t.ms, t.key, true});
-        if (t.held)
-            script.push_back({t.ms + t.held, t.key, false});
-    }
-    std::stable_sort(script.begin(), script.end(),
-                     [](const KeyEvent &a, const KeyEvent &b) { return a.ms < b.ms; });
-    nextEvent = 0;
-    nowMs = 0;
-    limitMs = limit;
+    test_clock::Use(0);
+    test_clock::onWaitEvent = standingWait;
+    test_clock::Script(taps);
+    test_clock::limitUs = (uint64_t)limit * 1000;
     drawn.clear();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-    IN_ClearKeysDown();
 }
 
 inline const char *SetName()
@@ -141,12 +96,12 @@ inline void StartPanel(const std::string &name, bool withSound)
 {
     cwd.reset(new ScopedCwd(LinkDataSet(name)));
     SDL_InitSubSystem(SDL_INIT_VIDEO);
+    test_clock::Use(0);
     fullscreen = false;
     screenWidth = 320;
     screenHeight = 200;
     screenBits = 8;
     VL_SetVGAPlaneMode();
-    VL_Delay = [](Uint32) {};
     if (!withSound) {
         SoundMode = fx_Off;
         DigiMode = digi_Off;
@@ -156,11 +111,7 @@ inline void StartPanel(const std::string &name, bool withSound)
               NULL);
     CA_CacheGrChunk(STARTFONT);
     CA_CacheGrChunk(STARTFONT + 1);
-    MenuGetTicks = FakeTicks;
-    MenuDelay = FakeDelay;
-    MenuWaitEvents = FakeWait;
     USL_DrawString = RecordDraw;
-    QuitDelay = [](Uint32) {};
     SetupControlPanel();
 }
 

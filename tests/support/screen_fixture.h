@@ -15,6 +15,7 @@
 #include "qd_us_1.h"
 #include "qd_vh.h"
 #include "qd_vl.h"
+#include "test_clock.h"
 
 namespace screen_fixture {
 
@@ -39,11 +40,11 @@ inline bool OpenScreen(unsigned width, unsigned height, int bits = 8)
 inline bool HaveGraphics(const char *set) { return FileExists(SetDir(set) + "/vgahead." + set); }
 
 // A 320 x 200 window at 8 bits, input, the caches on the files of extension
-// ext in dir and the user manager; Quit no longer waits before it ends the
-// program.
+// ext in dir and the user manager, on the test clock (so Quit's pause takes
+// no real time).
 inline void StartInFolder(const std::string &dir, const char *ext)
 {
-    QuitDelay = [](Uint32) {};
+    test_clock::Use(0);
     OpenScreen(320, 200);
     ScopedCwd cwd(dir);
     strcpy(extension, ext);

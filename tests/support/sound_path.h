@@ -14,6 +14,7 @@
 #include "qd_pm.h"
 #include "qd_sd.h"
 #include "opl_clock.h"
+#include "test_clock.h"
 
 #if QD_SECOND_GAME
 constexpr const char *kBuiltInSet = "kvd";
@@ -31,7 +32,7 @@ inline void StartSoundOnDiskDriver(const std::string &outFile, int rate, int buf
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", outFile.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
-    QuitDelay = [](Uint32) {};
+    test_clock::Use(0);
     snprintf(extension, sizeof(extension), "%s", kBuiltInSet);
     snprintf(audioext, sizeof(audioext), "%s", kBuiltInSet);
     if (chdir((std::string(KORVATH_DATA_DIR) + "/" + kBuiltInSet).c_str()) != 0)

@@ -1,56 +1,28 @@
-// Keys typed from a thread into the SDL event queue, for screens that block
-// in an acknowledge or line input: its keys 30 ms apart, then one key
-// pressed over and over until it is destroyed.
+// Keys typed on the test clock, for screens that block in an acknowledge or
+// line input: its keys 30 ms apart from 60 ms on, then one key pressed over
+// and over until the typist goes. The test clock must be the engine's clock.
 #ifndef TEST_TYPIST_H
 #define TEST_TYPIST_H
 
-#include <cstring>
 #include <vector>
 
 #include <SDL.h>
 
 #include "qd_in.h"
+#include "test_clock.h"
+
+using test_clock::Typed;
 
 struct Typist {
-    std::vector<SDLKey> keys;
-    SDLKey repeatKey;
-    volatile bool stop = false;
-    SDL_Thread *thread = nullptr;
-
-    static void Push(SDLKey k, bool down)
+    static void Push(SDLKey k, bool down) { test_clock::PushKey(k, down); }
+    explicit Typist(const std::vector<SDLKey> &keys = {}, SDLKey repeat = SDLK_RETURN)
     {
-        SDL_Event ev;
-        memset(&ev, 0, sizeof(ev));
-        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        ev.key.keysym.sym = k;
-        SDL_PushEvent(&ev);
-    }
-    static int Run(void *p)
-    {
-        Typist *t = (Typist *)p;
-        SDL_Delay(60);
-        for (SDLKey k : t->keys) {
-            Push(k, true);
-            SDL_Delay(15);
-            Push(k, false);
-            SDL_Delay(15);
-        }
-        while (!t->stop) {
-            Push(t->repeatKey, true);
-            SDL_Delay(15);
-            Push(t->repeatKey, false);
-            SDL_Delay(15);
-        }
-        return 0;
-    }
-    explicit Typist(std::vector<SDLKey> k = {}, SDLKey repeat = SDLK_RETURN) : keys(std::move(k)), repeatKey(repeat)
-    {
-        thread = SDL_CreateThread(Run, this);
+        test_clock::Type(keys, repeat);
     }
     ~Typist()
     {
-        stop = true;
-        SDL_WaitThread(thread, NULL);
+        test_clock::Script({});
+        test_clock::repeatKey = SDLK_UNKNOWN;
         SDL_Event ev;
         while (SDL_PollEvent(&ev))
             ;
@@ -58,20 +30,10 @@ struct Typist {
     }
 };
 
-// The keys of a typed text, Return after it.
-inline std::vector<SDLKey> Typed(const char *s)
-{
-    std::vector<SDLKey> k;
-    for (; *s; s++)
-        k.push_back((SDLKey)*s);
-    k.push_back(SDLK_RETURN);
-    return k;
-}
-
-// Line input typed from the menus' pause rather than from a clock: one key a
-// pause, so that no key can arrive before the input starts (and be cleared
-// with what came before it) or two within one of its polls, however busy
-// the machine. A test points MenuDelay at a routine that calls OnPause.
+// Line input typed from its own 5 ms pauses rather than at set times: one
+// key a pause, so that no key can arrive before the input starts (and be
+// cleared with what came before it) or two within one of its polls. A test
+// makes OnSleep the test clock's onSleep.
 struct LineTyper {
     static inline std::vector<SDLKey> queue;
     static inline size_t next = 0;
@@ -93,6 +55,11 @@ struct LineTyper {
             Typist::Push(queue[next], false);
             next++;
         }
+    }
+    static void OnSleep(Uint32 ms)
+    {
+        if (ms == 5)
+            OnPause();
     }
 };
 

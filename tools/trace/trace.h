@@ -28,6 +28,7 @@
 #include "hv_menu.h"
 #include "hv_play.h"
 #include "qd_ca.h"
+#include "qd_clock.h"
 #include "qd_in.h"
 #include "qd_pm.h"
 #include "qd_sd.h"
@@ -393,16 +394,7 @@ inline void Start(const char *dir)
         fprintf(stderr, "trace: cannot enter %s\n", dir);
         exit(1);
     }
-    QuitDelay = NoDelay;
-    VL_Delay = FakeDelay;
-    VL_GetTicks = FakeTicks;
-    DrawGetTicks = FrameTicks;
-    DrawDelay = FakeDelay;
-    MenuGetTicks = FakeTicks;
-    MenuDelay = FakeDelay;
-#if !QD_SECOND_GAME
-    DeathCamDelay = FakeDelay;
-#endif
+    CLK_Clock = {FrameTicks, FakeDelay, SDL_WaitEvent};
     fullscreen = false;
 
     // The game's start-up without the configuration file or the saved

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "qd_clock.h"
 #include "viewshot.h"
 
 static void Usage(void)
@@ -50,7 +51,8 @@ int main(int argc, char **argv)
         snprintf(out, sizeof out, "%s/%s", cwd, argv[7]);
     }
 
-    QuitDelay = [](Uint32) {};
+    // A shot sleeps for nothing, Quit's pause included.
+    CLK_Clock.sleep = [](Uint32) {};
     viewshot::OpenDataSet(argv[1]);
     SDL_Surface *view = viewshot::Render(shot);
     printf("map %d: player at %.3f, %.3f facing %d, view %d x %d\n", shot.map, player->x / 65536.0,
