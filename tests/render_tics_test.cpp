@@ -4,12 +4,16 @@
 // the machine's speed, and a demo its fixed 4-tic frames at 17.5 a second.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "child.h"
 #include "hv_draw.h"
 #include "hv_game.h"
 #include "hv_play.h"
+#include "screen_fixture.h"
 #include "test_clock.h"
+#include "trace/trace.h"
 
 namespace {
 
@@ -159,6 +163,58 @@ TEST_F(CalcTicsTest, ADemoTakesFourTicsAFrameAtSeventeenAndAHalfFramesASecond)
             EXPECT_EQ(r.most, 4);
             EXPECT_NEAR(r.frames, 175, 1);
         }
+}
+
+// The real play loop on the built-in level, on the test clock with frames
+// that cost about 0.3 ms and sleeps that overshoot by 50 us: every door,
+// opened at the start, closes again 428 tics later, 6.1 s of the clock.
+TEST(GameClock, ADoorOfTheBuiltInLevelClosesAfterItsTicsOfRealTime)
+{
+    ChildResult r = RunChild([] {
+#if QD_SECOND_GAME
+        trace::Start(screen_fixture::SetDir("kvd").c_str());
+#else
+        trace::Start(screen_fixture::SetDir("hv1").c_str());
+#endif
+        test_clock::Use(100000);
+        test_clock::overshootUs = 50;
+        test_clock::readUs = 150; // two readings a frame
+        NewGame(1, 0);
+        godmode = 1;
+        startgame = loadedgame = false;
+        SetupGameLevel();
+        DrawPlayScreen();
+        ingame = true;
+        if (doornum == 0)
+            exit(3);
+        for (int d = 0; d < doornum; d++)
+            OpenDoor(d);
+        static uint64_t startUs, closedUs;
+        static int32_t startTics, closedTics;
+        startUs = test_clock::nowUs;
+        startTics = gamestate.TimeCount;
+        test_clock::onTime = [] {
+            if (playstate != ex_stillplaying)
+                return;
+            if (!closedUs && doorobjlist[0].phase == dr_closed) {
+                closedUs = test_clock::nowUs;
+                closedTics = gamestate.TimeCount;
+            }
+            if (test_clock::nowUs - startUs > 8000000)
+                playstate = ex_completed;
+        };
+        PlayLoop();
+        printf("[door closed after %d ms, %d tics]\n", (int)((closedUs - startUs) / 1000), (int)(closedTics - startTics));
+        exit(0);
+    });
+    ASSERT_EQ(r.status, 0) << r.out;
+    int ms = -1, tics = -1;
+    size_t at = r.out.find("[door closed after ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(sscanf(r.out.c_str() + at, "[door closed after %d ms, %d tics]", &ms, &tics), 2);
+    // 64 tics opening, 300 open, 64 closing; seen at the next frame.
+    EXPECT_EQ(tics, 428);
+    EXPECT_NEAR(ms, 428 * 1000 / 70, 20);
 }
 
 } // namespace
