@@ -159,7 +159,7 @@ TEST_F(MenuEngine, HeldDirectionRepeatsEveryTwentyTicsTapsAtOnce)
 
 // The gun blinks: open for 70 tics, shut for 8, redrawing the item each time.
 std::vector<uint32_t> drawTimes;
-void RecordDraws(int) { drawTimes.push_back(nowMs); }
+void RecordDraws(int) { drawTimes.push_back(NowMs()); }
 
 TEST_F(MenuEngine, TheCursorBlinksSeventyTicsOpenAndEightShut)
 {
