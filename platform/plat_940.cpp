@@ -140,6 +140,7 @@ static int latch[OPL940_MAX_CHIPS];
 // core's last look and its sleep ends the sleep at once.
 static std::atomic<uint32_t> doorbell{0};
 static std::atomic<bool> coreAsleep{false};
+static std::atomic<uint32_t> dozingOn{0};
 
 static long Futex(std::atomic<uint32_t> *word, int op, uint32_t value)
 {
@@ -156,12 +157,22 @@ void PLAT_940Notify(void)
 // Sleeps unless the doorbell rang since it read seen.
 static void Doze(uint32_t seen)
 {
+    dozingOn.store(seen);
     coreAsleep.store(true);
     if (doorbell.load() == seen) {
         Futex(&doorbell, FUTEX_WAIT_PRIVATE, seen);
         plat940Record.wakes++;
     }
     coreAsleep.store(false);
+}
+
+bool PLAT_940CoreWaits(void)
+{
+    if (corePid != getpid())
+        return true;
+    // Woken but not yet given a processor, the core still shows asleep: only
+    // a sleep that began after the last ring is a wait for the main core.
+    return coreAsleep.load() && dozingOn.load() == doorbell.load();
 }
 
 static inline int32_t LoadAcquire(const void *p)

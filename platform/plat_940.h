@@ -113,5 +113,9 @@ bool PLAT_940WaitIdle(int ms);
 // The handheld's second core watches its mailbox by itself; ours sleeps
 // until it is told.
 void PLAT_940Notify(void);
+// True while the core has nothing it can do until the main core writes
+// again: it sleeps and nothing was rung since it lay down (also when this
+// process has no core). False while it works or waits for a processor.
+bool PLAT_940CoreWaits(void);
 
 #endif
