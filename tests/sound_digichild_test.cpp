@@ -237,9 +237,12 @@ TEST(SoundDigiChild, LevelsPanTheChannel)
             StartSound();
             SD_SetDigiDevice(c.mode);
             int ch = SD_PlayDigitized(3, c.left, c.right);
-            SDL_Delay(150);
-            // Closing the device flushes the driver's file, however few
-            // buffers a busy machine mixed meanwhile.
+            // The whole sound is mixed before the device closes, however
+            // slowly a busy machine runs the mixing thread; the bound only
+            // ends a mixer that never gets there.
+            for (int waited = 0; Mix_Playing(ch) && waited < 20000; waited += 5)
+                SDL_Delay(5);
+            // Closing the device flushes the driver's file.
             Mix_CloseAudio();
             printf("channel=%d\n", ch);
         });
