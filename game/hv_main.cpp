@@ -1,6 +1,8 @@
 // Start-up order, the command line, the data-set choice, Quit and ShutdownQd.
 #include "hv_main.h"
 
+#include <limits.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -394,52 +396,61 @@ static void DefaultSoundModes(SDMode *sd, SMMode *sm, SDSMode *sds)
 
 void ReadConfig(void)
 {
-    SDMode sd;
-    SMMode sm;
-    SDSMode sds;
+    SDMode sd, defsd;
+    SMMode sm, defsm;
+    SDSMode sds, defsds;
+    DefaultSoundModes(&defsd, &defsm, &defsds);
 
     uint8_t data[CONFIGSIZE];
     size_t size = 0;
-    FILE *file = fopen(configname, "rb");
-    if (file) {
-        size = fread(data, 1, sizeof data, file);
-        fclose(file);
+    const int handle = CA_OpenData(configname);
+    if (handle != -1) {
+        ssize_t got;
+        while (size < sizeof data && (got = read(handle, data + size, sizeof data - size)) > 0)
+            size += (size_t)got;
+        close(handle);
     }
-    bool loaded = size >= 2 && QD_ReadU16(data) == CONFIGSIGNATURE;
-
-    // Bindings index the key-state array and the button tables: a file
-    // with one outside them is taken for no file at all.
-    const int bindings = size > CONFIGBINDINGS ? (int)((size - CONFIGBINDINGS) / 4) : 0;
-    for (int i = 0; loaded && i < bindings && i < NUMBINDINGS; i++) {
-        int32_t low, high, value = QD_ReadS32(data + CONFIGBINDINGS + 4 * i);
-        Binding(i, &low, &high);
-        if (value < low || value > high)
-            loaded = false;
-    }
+    const bool loaded = size >= 2 && QD_ReadU16(data) == CONFIGSIGNATURE;
 
     if (loaded) {
-        // Of a file cut short, what it holds is taken; the sound modes it
-        // lacks are those of a missing file.
+        // Of a file cut short, what it holds is taken; every field it lacks
+        // gets what a missing file would give.
         for (int i = 0; i < MaxScores && 2 + (i + 1) * sizeof(highscorestruct) <= size; i++)
             GetScore(data + 2 + i * sizeof(highscorestruct), &Scores[i]);
+        sd = defsd;
+        sm = defsm;
+        sds = defsds;
+        // A mode the sound manager does not know would end every start-up,
+        // and no run that ends so writes the file again: each gets its
+        // default alone.
         if (size >= CONFIGMODES + 12) {
-            sd = (SDMode)QD_ReadS32(data + CONFIGMODES);
-            sm = (SMMode)QD_ReadS32(data + CONFIGMODES + 4);
-            sds = (SDSMode)QD_ReadS32(data + CONFIGMODES + 8);
-        } else
-            DefaultSoundModes(&sd, &sm, &sds);
+            const int32_t fx = QD_ReadS32(data + CONFIGMODES), music = QD_ReadS32(data + CONFIGMODES + 4),
+                          digi = QD_ReadS32(data + CONFIGMODES + 8);
+            if (fx >= fx_Off && fx <= fx_AdLib)
+                sd = (SDMode)fx;
+            if (music >= music_Off && music <= music_AdLib)
+                sm = (SMMode)music;
+            if (digi >= digi_Off && digi <= digi_SoundBlaster)
+                sds = (SDSMode)digi;
+        }
         if (size >= CONFIGMODES + 16) {
             mouseenabled = data[CONFIGMODES + 12];
             joystickenabled = data[CONFIGMODES + 13];
+        } else {
+            mouseenabled = MousePresent ? 1 : mouseenabled;
+            joystickenabled = IN_JoyPresent() ? 1 : joystickenabled;
         }
+        // Bindings index the key-state array and the button tables: one
+        // outside them keeps its built-in value, the others are taken.
+        const int bindings = size > CONFIGBINDINGS ? (int)((size - CONFIGBINDINGS) / 4) : 0;
         for (int i = 0; i < bindings && i < NUMBINDINGS; i++) {
-            int32_t low, high;
-            *Binding(i, &low, &high) = QD_ReadS32(data + CONFIGBINDINGS + 4 * i);
+            int32_t low, high, value = QD_ReadS32(data + CONFIGBINDINGS + 4 * i);
+            int32_t *binding = Binding(i, &low, &high);
+            if (value >= low && value <= high)
+                *binding = value;
         }
-        if (size >= CONFIGVIEWSIZE + 4)
-            viewsize = QD_ReadS32(data + CONFIGVIEWSIZE);
-        if (size >= CONFIGVIEWSIZE + 8)
-            mouseadjustment = QD_ReadS32(data + CONFIGVIEWSIZE + 4);
+        viewsize = size >= CONFIGVIEWSIZE + 4 ? QD_ReadS32(data + CONFIGVIEWSIZE) : 19;
+        mouseadjustment = size >= CONFIGVIEWSIZE + 8 ? QD_ReadS32(data + CONFIGVIEWSIZE + 4) : 5;
 
         if ((sd == fx_AdLib || sm == music_AdLib) && !AdLibPresent && !SoundBlasterPresent) {
             sd = fx_PC;
@@ -469,7 +480,9 @@ void ReadConfig(void)
 #endif
         MainItems.curpos = 0;
     } else {
-        DefaultSoundModes(&sd, &sm, &sds);
+        sd = defsd;
+        sm = defsm;
+        sds = defsds;
         if (MousePresent)
             mouseenabled = 1;
         if (IN_JoyPresent())
@@ -485,11 +498,19 @@ void ReadConfig(void)
 
 FILE *CreateReplacement(const char *name, char *tmpname, size_t size)
 {
+    // Under a file-size limit the kernel would end the program at the write;
+    // ignored, the write fails and the old file stays, as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
     if ((size_t)snprintf(tmpname, size, "%s.tmp", name) >= size)
         return NULL;
-    // The new file keeps the old one's permissions; a first one gets 0644.
+    // A file the player may not write, or marked read-only (which root could
+    // write all the same), is left as it is. The new file keeps the old
+    // one's permissions; a first one gets 0644.
     struct stat st;
-    mode_t mode = stat(name, &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const bool exists = stat(name, &st) == 0;
+    if (exists && (access(name, W_OK) != 0 || !(st.st_mode & 0222)))
+        return NULL;
+    mode_t mode = exists ? (st.st_mode & 07777) : 0644;
     unlink(tmpname);
     int handle = open(tmpname, O_CREAT | O_EXCL | O_WRONLY, mode);
     if (handle == -1)
@@ -502,13 +523,35 @@ FILE *CreateReplacement(const char *name, char *tmpname, size_t size)
     return file;
 }
 
+// The folder's entry for the renamed file reaches the disk too.
+static void SyncFolder(const char *name)
+{
+    char folder[PATH_MAX];
+    snprintf(folder, sizeof folder, "%s", name);
+    char *slash = strrchr(folder, '/');
+    if (slash)
+        slash[slash == folder ? 1 : 0] = 0;
+    else
+        snprintf(folder, sizeof folder, ".");
+    int handle = open(folder, O_RDONLY | O_DIRECTORY);
+    if (handle != -1) {
+        fsync(handle);
+        close(handle);
+    }
+}
+
 bool ReplaceFile(FILE *file, bool written, const char *tmpname, const char *name)
 {
-    // Buffered writes fail only when flushed, so the close counts too.
+    // Buffered writes fail only when flushed, so the close counts too; the
+    // data is on the disk before the name points at it, or a power loss
+    // could leave the name on an empty file.
     written = fflush(file) == 0 && written && !ferror(file);
+    written = fsync(fileno(file)) == 0 && written;
     written = fclose(file) == 0 && written;
-    if (written && rename(tmpname, name) == 0)
+    if (written && rename(tmpname, name) == 0) {
+        SyncFolder(name);
         return true;
+    }
     unlink(tmpname);
     return false;
 }
@@ -1267,27 +1310,36 @@ constexpr int32_t MAXRATIOTIME = 99 * 60;
 // A smoke puff starts with more tics than its state has.
 constexpr int16_t SPAWNTICS = 6;
 
+// Each range guards what lies beyond it.
 const saverangestruct saveranges[NUMSAVERANGES] = {
+    // Hit points, speeds and the level tables are indexed by these.
     {"difficulty", 0, 3},
     {"map number", 0, LASTSAVEMAP},
     {"map number", 0, LASTSAVEEPISODE},
+    // The status bar draws a negative number's sign as a digit picture.
     {"score", 0, INT32_MAX},
+    // The bar has one digit for lives, and extra lives stop at 9.
     {"player status", 0, 9},
+    // The face is picked by 100 - health, a picture for every 16 points.
     {"player status", 0, 100},
+    // Two digits in the bar; pick-ups stop at 99.
     {"player status", 0, 99},
-    {"player status", 0, INT16_MAX},
+    // Weapons index the attack and weapon-picture tables.
     {"weapon", wp_knife, NUMWEAPONS - 1},
+    // Frames index the face pictures, the attack steps and the weapon's
+    // pictures.
     {"player status", 0, 2},
     {"attack frame", 0, 3},
-    {"attack frame", INT16_MIN, INT16_MAX},
     {"attack frame", 0, 4},
+    // The intermission draws a negative percentage's sign as a digit.
     {"level counters", 0, INT16_MAX},
+    // Every tic adds to it: far past its range it overflows.
     {"level time", 0, MAXSAVETIMECOUNT},
+    // The death camera turns towards the killer's tile on the map.
     {"kill position", 0, LASTPOSITION},
-    {"player status", 0, 1},
+    // The victory screen adds and averages them: larger ones overflow.
     {"level results", 0, MAXRATIO},
     {"level results", 0, MAXRATIOTIME},
-    {"actor activity", ac_no, ac_yes},
     {"actor class", nothing, LASTACTORCLASS},
     {"actor direction", east, nodir},
     {"actor position", 0, LASTPOSITION},
@@ -1296,17 +1348,24 @@ const saverangestruct saveranges[NUMSAVERANGES] = {
     {"actor speed", 0, MAXSAVESPEED},
     // Below 0: waiting at door -(distleft + 1).
     {"actor distance", -MAXDOORS, TILEGLOBAL},
+    // The static list's length, its pictures and the bonus a pick-up gives.
     {"static object count", 0, MAXSTATS},
     {"static object", -1, INT16_MAX},
     {"static object", none_stat, LASTITEMKIND},
+    // Which sides a door joins; the lock picks its picture and the key it
+    // asks for, from the map's six kinds; the phase what it does each tic.
     {"door", 0, 1},
     {"door", 0, 5},
     {"door", dr_open, dr_closing},
+    // Past 255 the block would already have stopped: it would go on into a
+    // third tile.
     {"push-wall", 0, 255},
-    // A wall code, with or without the mark of a door frame.
-    {"push-wall", 1, BIT_WALL | 63},
+    // A wall code, with or without the mark of a door frame: it indexes the
+    // wall tables.
+    {"push-wall", 0, BIT_WALL | 63},
     {"push-wall", 0, MAPSIZE - 1},
     {"push-wall", 0, 3},
+    // Where inside its tile the block is drawn.
     {"push-wall", 0, 63},
 };
 
@@ -1344,13 +1403,6 @@ bool Refuse(const char *what)
     if (!loaderror)
         loaderror = what;
     return false;
-}
-
-bool SaveBlock(FILE *file, const byte *data, unsigned size, int32_t *checksum)
-{
-    if (checksum)
-        *checksum = DoChecksum(data, size, *checksum);
-    return fwrite(data, 1, size, file) == size;
 }
 
 void PackActor(const objstruct *ob, byte *p, bool isplayer)
@@ -1408,21 +1460,40 @@ void UnpackActor(const byte *p, objstruct *ob, bool isplayer)
     ob->outofsight = QD_ReadS16(p + 63);
 }
 
+// The most DoActor leaves in a count: an action that switched states gives
+// its new state's whole time and the one after it adds its own; a smoke
+// puff starts with SPAWNTICS.
+int16_t MaxTicsLeft(void)
+{
+    static int16_t most;
+    if (!most) {
+        int longest = 0;
+        for (int i = 0; i < NUMSTATES; i++)
+            if (statetable[i].tictime > longest)
+                longest = statetable[i].tictime;
+        most = (int16_t)(2 * longest > SPAWNTICS ? 2 * longest : SPAWNTICS);
+    }
+    return most;
+}
+
 // ndoors: the doors of the saved game's level.
 bool CheckActor(const objstruct *ob, bool isplayer, int ndoors)
 {
     if (!ob->state)
         return Refuse("actor state");
-    // The player's states never run out: a count would step to no state.
-    const int16_t tictime = ob->state->tictime;
+    // The player's states have no next one: a count would step the player
+    // out of the list. A negative count runs a state's action again and
+    // again in one frame; one past any chain of states freezes the actor.
     if (isplayer ? ob->actorclass != playerobj || ob->ticsleft != 0
-                 : ob->actorclass == playerobj || ob->ticsleft < 0 ||
-                       ob->ticsleft > (tictime > SPAWNTICS ? tictime : SPAWNTICS))
+                 : ob->actorclass == playerobj || ob->ticsleft < 0 || ob->ticsleft > MaxTicsLeft())
         return Refuse(isplayer ? "player state" : "actor state");
-    if (!InRange(sv_activity, ob->activity) || !InRange(sv_actorclass, ob->actorclass) ||
-        !InRange(sv_dir, ob->dir) || !InRange(sv_position, ob->x) || !InRange(sv_position, ob->y) ||
-        !InRange(sv_cell, ob->cellx) || !InRange(sv_cell, ob->celly) || !InRange(sv_angle, ob->angle) ||
-        !InRange(sv_speed, ob->speed) || !InRange(sv_distleft, ob->distleft))
+    // Class and direction index tables; positions and cells index the map;
+    // the angle indexes the sine table; speed times a frame's tics must not
+    // overflow; a walk longer than a tile carries the actor past its next
+    // cell, and a negative one names the door it waits at.
+    if (!InRange(sv_actorclass, ob->actorclass) || !InRange(sv_dir, ob->dir) || !InRange(sv_position, ob->x) ||
+        !InRange(sv_position, ob->y) || !InRange(sv_cell, ob->cellx) || !InRange(sv_cell, ob->celly) ||
+        !InRange(sv_angle, ob->angle) || !InRange(sv_speed, ob->speed) || !InRange(sv_distleft, ob->distleft))
         return false;
     if (ob->distleft < 0 && -(ob->distleft + 1) >= ndoors)
         return Refuse("actor distance");
@@ -1520,14 +1591,14 @@ bool CheckGameState(const gamestatestruct &gs)
     int32_t timecount = gs.TimeCount, killx = gs.killx, killy = gs.killy;
     return InRange(sv_score, oldscore) && InRange(sv_score, score) && InRange(sv_score, nextextra) &&
            InRange(sv_lives, gs.lives) && InRange(sv_health, gs.health) && InRange(sv_ammo, gs.ammo) &&
-           InRange(sv_keys, gs.keys) && InRange(sv_weapon, best) && InRange(sv_weapon, weapon) &&
+           InRange(sv_weapon, best) && InRange(sv_weapon, weapon) &&
            InRange(sv_weapon, chosen) && InRange(sv_faceframe, gs.faceframe) &&
-           InRange(sv_attackframe, gs.attackframe) && InRange(sv_attackcount, gs.attackcount) &&
+           InRange(sv_attackframe, gs.attackframe) &&
            InRange(sv_weaponframe, gs.weaponframe) && InRange(sv_counter, gs.secretcount) &&
            InRange(sv_counter, gs.treasurecount) && InRange(sv_counter, gs.killcount) &&
            InRange(sv_counter, gs.secrettotal) && InRange(sv_counter, gs.treasuretotal) &&
            InRange(sv_counter, gs.killtotal) && InRange(sv_timecount, timecount) &&
-           InRange(sv_killpos, killx) && InRange(sv_killpos, killy) && InRange(sv_victoryflag, gs.victoryflag);
+           InRange(sv_killpos, killx) && InRange(sv_killpos, killy);
 }
 
 // Whether the level's song reaches a resume position; past its end the
@@ -1695,15 +1766,34 @@ bool CheckSave(const savefile_t &f)
     if (ndoors > MAXDOORS)
         return Refuse("map number");
 
-    // Only a moving push-wall is drawn from its fields.
+    // Every door of the level, on its cell; slots beyond them are never used.
+    int32_t doorphase[MAXDOORS];
+    bool doorvertical[MAXDOORS];
+    for (int i = 0; i < ndoors; i++) {
+        doorobjstruct d;
+        UnpackDoor(f.doors + i * DOOROBJSTRUCT_FILESIZE, &d);
+        int32_t phase = doorphase[i] = d.phase;
+        doorvertical[i] = d.vertical;
+        if (!InRange(sv_doorvertical, d.vertical) || !InRange(sv_doorlock, d.lock) ||
+            !InRange(sv_doorphase, phase))
+            return false;
+        // The map's door code names the record: one elsewhere would mark and
+        // clear cells the door is not on.
+        if (d.cellx != doorcells[i][0] || d.celly != doorcells[i][1])
+            return Refuse("door");
+    }
+
+    // The renderer draws the moving block's faces on every marked tile.
     const pwallfile_t pw = ReadPWall(f.pwall);
+    bool marks = false;
+    for (int i = 0; i < MAPAREA && !marks; i++)
+        marks = f.tiles[i] == PWALLTILE_MARK;
+    if ((pw.state || marks) && !InRange(sv_pwalltile, pw.tile))
+        return Refuse("push-wall");
     int markx[2] = {-1, -1}, marky[2] = {-1, -1};
     if (pw.state) {
-        if (!InRange(sv_pwallstate, pw.state) || !InRange(sv_pwalltile, pw.tile) ||
-            !InRange(sv_pwallcell, pw.x) || !InRange(sv_pwallcell, pw.y) || !InRange(sv_pwalldir, pw.dir) ||
-            !InRange(sv_pwallpos, pw.pos))
-            return Refuse("push-wall");
-        if (pw.tile == PWALLTILE_MARK)
+        if (!InRange(sv_pwallstate, pw.state) || !InRange(sv_pwallcell, pw.x) || !InRange(sv_pwallcell, pw.y) ||
+            !InRange(sv_pwalldir, pw.dir) || !InRange(sv_pwallpos, pw.pos))
             return Refuse("push-wall");
         markx[0] = pw.x;
         marky[0] = pw.y;
@@ -1712,32 +1802,34 @@ bool CheckSave(const savefile_t &f)
     }
 
     // Tiles: wall codes (with or without a door frame's mark), a door on its
-    // own cell, the moving push-wall's two marks.
+    // own cell, the marks of the moving push-wall and of a door frame with
+    // open floor (the frame's mark on no wall).
     for (int x = 0; x < MAPSIZE; x++) {
         for (int y = 0; y < MAPSIZE; y++) {
             byte tile = f.tiles[x * MAPSIZE + y];
             if (tile == PWALLTILE_MARK) {
-                if (!((x == markx[0] && y == marky[0]) || (x == markx[1] && y == marky[1])))
+                bool frame = false;
+                for (int i = 0; i < ndoors && !frame; i++) {
+                    int dx = doorcells[i][0] - x, dy = doorcells[i][1] - y;
+                    frame = doorvertical[i] ? dx == 0 && (dy == 1 || dy == -1) : dy == 0 && (dx == 1 || dx == -1);
+                }
+                // Anywhere else a mark is a wall no map made.
+                if (!frame && !((x == markx[0] && y == marky[0]) || (x == markx[1] && y == marky[1])))
                     return Refuse("push-wall");
             } else if (tile & BIT_DOOR) {
+                // A door's code anywhere else would draw and open that door
+                // from the wrong cell.
                 int door = tile & ~BIT_DOOR;
                 if (door >= ndoors || doorcells[door][0] != x || doorcells[door][1] != y)
                     return Refuse("door");
             }
         }
     }
-
-    // Every door of the level, on its cell; slots beyond them are never used.
-    int32_t doorphase[MAXDOORS];
+    // A door's cell keeps its code, unless a push-wall moved into the open
+    // doorway: the door then stays open under the block.
     for (int i = 0; i < ndoors; i++) {
-        doorobjstruct d;
-        UnpackDoor(f.doors + i * DOOROBJSTRUCT_FILESIZE, &d);
-        int32_t phase = doorphase[i] = d.phase;
-        if (!InRange(sv_doorvertical, d.vertical) || !InRange(sv_doorlock, d.lock) ||
-            !InRange(sv_doorphase, phase))
-            return false;
-        if (d.cellx != doorcells[i][0] || d.celly != doorcells[i][1] ||
-            f.tiles[d.cellx * MAPSIZE + d.celly] != (BIT_DOOR | i))
+        const byte tile = f.tiles[doorcells[i][0] * MAPSIZE + doorcells[i][1]];
+        if (tile != (BIT_DOOR | i) && (doorphase[i] != dr_open || (tile & BIT_DOOR) || !tile))
             return Refuse("door");
     }
 
@@ -1750,10 +1842,11 @@ bool CheckSave(const savefile_t &f)
             return false;
     }
 
-    // Codes below 256, or an actor record; never the player.
+    // Codes below 256, or one of the file's actors (the player is never
+    // marked): a pointer to any other record would be read as a body.
     for (int i = 0; i < MAPAREA; i++) {
         uint16_t w = QD_ReadU16(f.actormap + 2 * i);
-        if (w & 0x8000 ? (w & 0x7FFF) == 0 || (w & 0x7FFF) >= MAXACTORS : w > 0xFF)
+        if (w & 0x8000 ? (w & 0x7FFF) == 0 || (w & 0x7FFF) > f.numactors : w > 0xFF)
             return Refuse("actor reference");
         // A door's code stands on its own cell exactly while it is not open:
         // an open door still marked there would send an actor walking into
@@ -1765,9 +1858,12 @@ bool CheckSave(const savefile_t &f)
                 return Refuse("door");
         }
     }
+    // A door that is not open blocks its cell with its code, or with the
+    // body standing in it (one that walked in while it opened); without
+    // either, walls of a closed door could be walked through.
     for (int i = 0; i < ndoors; i++) {
         uint16_t w = QD_ReadU16(f.actormap + 2 * (doorcells[i][0] * MAPSIZE + doorcells[i][1]));
-        if (doorphase[i] != dr_open && w != (BIT_DOOR | i))
+        if (doorphase[i] != dr_open && w != (BIT_DOOR | i) && !(w & 0x8000))
             return Refuse("door");
     }
 
@@ -1782,18 +1878,36 @@ bool CheckSave(const savefile_t &f)
     return true;
 }
 
+// The file is made in memory and checked as the loader would check it, so
+// a save that could not be loaded again never replaces anything.
+struct saveout_t {
+    byte *data;
+    size_t size;
+    int32_t checksum;
+};
+
+void Emit(saveout_t *out, const byte *data, unsigned size, bool summed)
+{
+    if (out->size + size > SAVE_MAXSIZE)
+        Quit("SaveTheGame: more than a saved game can hold");
+    if (summed)
+        out->checksum = DoChecksum(data, size, out->checksum);
+    memcpy(out->data + out->size, data, size);
+    out->size += size;
+}
+
 } // namespace
 
 bool SaveTheGame(FILE *file, int x, int y)
 {
-    int32_t checksum = 0;
-    bool ok = true;
+    static byte data[SAVE_MAXSIZE];
+    saveout_t out = {data, 0, 0};
     byte buf[OBJSTRUCT_FILESIZE > GAMESTATE_FILESIZE ? OBJSTRUCT_FILESIZE : GAMESTATE_FILESIZE];
 
     DiskFlopAnim(x, y);
     memset(buf, 0, GAMESTATE_FILESIZE);
     memcpy(buf, &gamestate, 71);
-    ok &= SaveBlock(file, buf, GAMESTATE_FILESIZE, &checksum);
+    Emit(&out, buf, GAMESTATE_FILESIZE, true);
 
     DiskFlopAnim(x, y);
     {
@@ -1804,56 +1918,67 @@ bool SaveTheGame(FILE *file, int x, int y)
             PutU32(lr + i * 16 + 8, (uint32_t)LevelRatios[i].treasure);
             PutU32(lr + i * 16 + 12, (uint32_t)LevelRatios[i].time);
         }
-        ok &= SaveBlock(file, lr, sizeof(lr), &checksum);
+        Emit(&out, lr, sizeof(lr), true);
     }
 
     DiskFlopAnim(x, y);
-    ok &= SaveBlock(file, &tilemap[0][0], MAPAREA, &checksum);
+    Emit(&out, &tilemap[0][0], MAPAREA, true);
 
+    // The loader gives the actors the records in play-list order, so an
+    // actor is stored by its place in the list, not by the record it has
+    // now (which, once others were removed, is another one after loading).
+    static int16_t listplace[MAXACTORS];
+    for (int i = 0; i < MAXACTORS; i++)
+        listplace[i] = -1;
+    {
+        int16_t n = 0;
+        for (objstruct *ob = player; ob; ob = ob->next)
+            listplace[ob - objlist] = n++;
+    }
     DiskFlopAnim(x, y);
     for (int i = 0; i < MAPSIZE; i++) {
         for (int j = 0; j < MAPSIZE; j++) {
             uintptr_t entry = actorat[i][j];
             uint16_t w;
             if (IsActorEntry(entry))
-                w = (uint16_t)(0x8000 | (((objstruct *)entry) - objlist));
+                w = (uint16_t)(0x8000 | (listplace[((objstruct *)entry) - objlist] & 0x7FFF));
             else
                 w = (uint16_t)entry;
             byte b[2];
             PutU16(b, w);
-            ok &= SaveBlock(file, b, 2, &checksum);
+            Emit(&out, b, 2, true);
         }
     }
 
-    ok &= SaveBlock(file, &areaconnect[0][0], sizeof(areaconnect), NULL);
-    ok &= SaveBlock(file, areabyplayer, sizeof(areabyplayer), NULL);
+    Emit(&out, &areaconnect[0][0], sizeof(areaconnect), false);
+    Emit(&out, areabyplayer, sizeof(areabyplayer), false);
 
     DiskFlopAnim(x, y);
     PackActor(player, buf, true);
-    ok &= SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+    Emit(&out, buf, OBJSTRUCT_FILESIZE, false);
 
     DiskFlopAnim(x, y);
     for (objstruct *ob = player->next; ob; ob = ob->next) {
         PackActor(ob, buf, false);
-        ok &= SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+        Emit(&out, buf, OBJSTRUCT_FILESIZE, false);
     }
 
     DiskFlopAnim(x, y);
     memset(buf, 0, OBJSTRUCT_FILESIZE);
     PutU32(buf, (uint32_t)SAVE_ENDMARK);
-    ok &= SaveBlock(file, buf, OBJSTRUCT_FILESIZE, NULL);
+    Emit(&out, buf, OBJSTRUCT_FILESIZE, false);
 
     DiskFlopAnim(x, y);
     {
         byte b[2];
         PutU16(b, (uint16_t)(laststatobj - statobjlist));
-        ok &= SaveBlock(file, b, 2, &checksum);
+        Emit(&out, b, 2, true);
     }
 
     DiskFlopAnim(x, y);
     for (int i = 0; i < MAXSTATS; i++) {
         PackStatic(&statobjlist[i], buf);
-        ok &= SaveBlock(file, buf, STATSTRUCT_FILESIZE, &checksum);
+        Emit(&out, buf, STATSTRUCT_FILESIZE, true);
     }
 
     DiskFlopAnim(x, y);
@@ -1861,7 +1986,7 @@ bool SaveTheGame(FILE *file, int x, int y)
         byte dp[MAXDOORS * 2];
         for (int i = 0; i < MAXDOORS; i++)
             PutU16(dp + i * 2, doorposition[i]);
-        ok &= SaveBlock(file, dp, sizeof(dp), &checksum);
+        Emit(&out, dp, sizeof(dp), true);
     }
 
     DiskFlopAnim(x, y);
@@ -1869,29 +1994,34 @@ bool SaveTheGame(FILE *file, int x, int y)
         byte doors[MAXDOORS * DOOROBJSTRUCT_FILESIZE];
         for (int i = 0; i < MAXDOORS; i++)
             PackDoor(&doorobjlist[i], doors + i * DOOROBJSTRUCT_FILESIZE);
-        ok &= SaveBlock(file, doors, sizeof(doors), &checksum);
+        Emit(&out, doors, sizeof(doors), true);
     }
 
     DiskFlopAnim(x, y);
     {
         byte b[4];
         PutU16(b, pwallstate);
-        ok &= SaveBlock(file, b, 2, &checksum);
-        ok &= SaveBlock(file, &pwalltile, 1, &checksum);
+        Emit(&out, b, 2, true);
+        Emit(&out, &pwalltile, 1, true);
         PutU16(b, pwallx);
-        ok &= SaveBlock(file, b, 2, &checksum);
+        Emit(&out, b, 2, true);
         PutU16(b, pwally);
-        ok &= SaveBlock(file, b, 2, &checksum);
-        ok &= SaveBlock(file, &pwalldir, 1, &checksum);
+        Emit(&out, b, 2, true);
+        Emit(&out, &pwalldir, 1, true);
         PutU16(b, pwallpos);
-        ok &= SaveBlock(file, b, 2, &checksum);
+        Emit(&out, b, 2, true);
 
-        PutU32(b, (uint32_t)checksum);
-        ok &= SaveBlock(file, b, 4, NULL);
+        PutU32(b, (uint32_t)out.checksum);
+        Emit(&out, b, 4, false);
         PutU32(b, (uint32_t)lastgamemusicoffset);
-        ok &= SaveBlock(file, b, 4, NULL);
+        Emit(&out, b, 4, false);
     }
-    return ok && !ferror(file);
+
+    loaderror = NULL;
+    savefile_t f;
+    if (!LocateBlocks(out.data, out.size, &f) || !CheckSave(f))
+        return false;
+    return fwrite(out.data, 1, out.size, file) == out.size && !ferror(file);
 }
 
 bool LoadTheGame(FILE *file, int x, int y)

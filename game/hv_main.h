@@ -114,27 +114,29 @@ void SetupWalls(void);
 
 // Both take a file positioned after the slot's 32-byte name; (x, y) is where
 // the disk animation is drawn, (0, 0) for none. SaveTheGame is false when a
-// write failed. LoadTheGame reads the whole rest of the file and checks every
-// field before the level in play is touched: a file no game could have
-// written (cut short, a value out of its range, a state, actor, door or cell
-// that does not exist) is refused, false, with the level left as it was and
-// the field family in loaderror. A damaged checksum still loads, with
-// reduced equipment.
+// write failed, or when the loader would refuse what it made (loaderror then
+// names why, and nothing was written). LoadTheGame reads the whole rest of
+// the file and checks every field before the level in play is touched: a
+// file that would make the engine misbehave (cut short, an index outside its
+// table, a position off the map, a value whose arithmetic overflows, a link
+// that never ends, a cell naming what is not there) is refused, false, with
+// the level left as it was and the field family in loaderror. A damaged
+// checksum still loads, with reduced equipment.
 bool SaveTheGame(FILE *file, int x, int y);
 bool LoadTheGame(FILE *file, int x, int y);
 int32_t DoChecksum(const byte *source, unsigned size, int32_t checksum);
 void DiskFlopAnim(int x, int y);
 extern const char *loaderror;
 
-// What a loaded field may hold: what the game itself can produce. The rules
+// What a loaded field may hold without the engine misbehaving. The rules
 // that are no plain range (tile and actor-map forms, states, door cells,
-// ticsleft against its state) sit beside the loader.
+// state counts) sit beside the loader.
 enum saverange_t {
-    sv_difficulty, sv_mapon, sv_episode, sv_score, sv_lives, sv_health, sv_ammo, sv_keys,
-    sv_weapon, sv_faceframe, sv_attackframe, sv_attackcount, sv_weaponframe, sv_counter,
-    sv_timecount, sv_killpos, sv_victoryflag,
+    sv_difficulty, sv_mapon, sv_episode, sv_score, sv_lives, sv_health, sv_ammo,
+    sv_weapon, sv_faceframe, sv_attackframe, sv_weaponframe, sv_counter,
+    sv_timecount, sv_killpos,
     sv_ratio, sv_ratiotime,
-    sv_activity, sv_actorclass, sv_dir, sv_position, sv_cell, sv_angle, sv_speed, sv_distleft,
+    sv_actorclass, sv_dir, sv_position, sv_cell, sv_angle, sv_speed, sv_distleft,
     sv_statcount, sv_statshape, sv_itemkind,
     sv_doorvertical, sv_doorlock, sv_doorphase,
     sv_pwallstate, sv_pwalltile, sv_pwallcell, sv_pwalldir, sv_pwallpos,

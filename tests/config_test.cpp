@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 using namespace std::string_literals;
 
@@ -139,24 +141,37 @@ TEST_F(Config, FileCutBeforeItsModesTakesTheDefaultModes)
     EXPECT_NE(r.out.find("top Ada 123456"), std::string::npos) << "what was read is kept";
 }
 
-// A binding outside its table is taken for a file that is not ours: the
-// defaults, and the start goes on.
-TEST_F(Config, BindingOutsideItsTableGivesTheDefaults)
+// A binding outside its table or a sound mode the sound manager does not
+// know gets its own default; everything else in the file is kept.
+TEST_F(Config, BadEntriesGetTheirOwnDefaults)
 {
-    const char *defaults = "modes 2 1 2 view 19 mouse 5 0 joy 0 dir0 273 fire 306 joy9 8 top qd software-'92 10000";
-    struct { size_t at; int32_t value; } cases[] = {
-        {MODES + 20, 323},                       // movement key 0
-        {MODES + 36, -1},                        // key of button 0
-        {MODES + 36 + 4 * (NUMBUTTONS - 1), 9999},
-        {MODES + 36 + 72, 18},                   // mouse button 0
-        {MODES + 36 + 72 + 16 + 4 * 31, -2},     // joystick button 31
+    const std::string kept = "view 17 mouse 3 0 joy 0";
+    struct { size_t at; int32_t value; const char *expect; } cases[] = {
+        {MODES + 20, 323, "dir0 273 fire 122 joy9 3 top Ada 123456"},             // movement key 0
+        {MODES + 36 + 4 * bt_attack, -1, "dir0 97 fire 306 joy9 3 top Ada"},      // the attack key
+        {MODES + 36 + 4 * bt_attack, 9999, "dir0 97 fire 306 joy9 3 top Ada"},
+        {MODES + 36 + 72 + 16 + 4 * 9, 18, "dir0 97 fire 122 joy9 8 top Ada"},    // joystick button 9
+        {MODES + 36 + 72 + 16 + 4 * 9, -2, "dir0 97 fire 122 joy9 8 top Ada"},
+        {MODES, 99, "modes 2 0 0"},      // effects, with music and digitized sound off
+        {MODES, -1, "modes 2 0 0"},
+        {MODES + 4, 7, "modes 0 1 0"},
+        {MODES + 8, 5, "modes 0 0 2"},
+        {MODES + 8, -1, "modes 0 0 2"},
     };
     for (auto &c : cases) {
         std::string file = Written();
+        // Modes off and bindings of our own, so that a default shows.
+        Set32(file, MODES, 0);
+        Set32(file, MODES + 20, 97);
+        Set32(file, MODES + 4, 0);
+        Set32(file, MODES + 8, 0);
+        Set32(file, MODES + 36 + 72 + 16 + 4 * 9, 3);
         Set32(file, c.at, c.value);
         ChildResult r = ReadInChild(file);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, defaults) << c.at;
+        SCOPED_TRACE(c.at);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(kept), std::string::npos) << r.out;
     }
     // The bounds themselves are bindings.
     std::string file = Written();
@@ -166,6 +181,58 @@ TEST_F(Config, BindingOutsideItsTableGivesTheDefaults)
     EXPECT_EQ(r.out, "modes 2 1 2 view 17 mouse 3 0 joy 0 dir0 0 fire 122 joy9 8 top Ada 123456");
 }
 
+// A file cut short keeps what it holds; the rest is what no file gives.
+TEST_F(Config, FileCutShortTakesTheDefaultsForWhatItLacks)
+{
+    const std::string file = Written();
+    struct { size_t cut; const char *expect; } cases[] = {
+        {CONFIGSIZE - 8, "modes 2 1 2 view 19 mouse 5 0 joy 0 dir0 273 fire 122 joy9 8 top Ada 123456"},
+        {CONFIGSIZE - 4, "modes 2 1 2 view 17 mouse 5 0 joy 0 dir0 273 fire 122 joy9 8 top Ada 123456"},
+        {MODES + 36 + 2, "modes 2 1 2 view 19 mouse 5 0 joy 0 dir0 273 fire 306 joy9 8 top Ada 123456"},
+    };
+    for (auto &c : cases) {
+        ChildResult r = ReadInChild(file.substr(0, c.cut));
+        EXPECT_EQ(r.out, c.expect) << c.cut;
+    }
+}
+
+// What stands in the file's place and is no file: the defaults, at once.
+TEST_F(Config, AFifoOrAFolderInPlaceOfTheFileGivesTheDefaults)
+{
+    const char *defaults = "modes 2 1 2 view 19 mouse 5 0 joy 0 dir0 273 fire 306 joy9 8 top qd software-'92 10000";
+    const std::string path = dir + "/config.tst";
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    ChildResult r = ReadInChild("", false);
+    EXPECT_TRUE(r.exited) << "blocked on the FIFO";
+    EXPECT_EQ(r.out, defaults);
+    unlink(path.c_str());
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    EXPECT_EQ(ReadInChild("", false).out, defaults);
+    rmdir(path.c_str());
+}
+
+// A file the player made read-only is left byte for byte and mode for mode
+// as it was (root could write it all the same); the run ends normally.
+TEST_F(Config, AReadOnlyFileIsLeftAlone)
+{
+    const std::string old = Written();
+    const std::string path = dir + "/config.tst";
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ScopedCwd cwd(dir);
+    ChildResult r = RunChild([] {
+        viewsize = 5;
+        WriteConfig();
+        printf("done");
+    });
+    EXPECT_EQ(r.out, "done");
+    EXPECT_EQ(ReadFileBytes(path), old);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_FALSE(FileExists(path + ".tmp"));
+    chmod(path.c_str(), 0644);
+}
+
 // The file is written beside the old one and renamed over it: a write that
 // fails (the file size capped below the layout) keeps the old file.
 TEST_F(Config, FailedWriteKeepsTheOldFile)
@@ -173,8 +240,8 @@ TEST_F(Config, FailedWriteKeepsTheOldFile)
     const std::string old = Written();
     ASSERT_EQ(old.size(), CONFIGSIZE);
     ScopedCwd cwd(dir);
+    // The engine itself must keep the size limit from ending the program.
     ChildResult r = RunChild([] {
-        signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim = {100, 100};
         setrlimit(RLIMIT_FSIZE, &lim);
         viewsize = 5;

@@ -3,6 +3,8 @@
 // This program opens the (dummy) audio device, so it never forks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -328,22 +330,18 @@ TEST_F(MenuScreens, QuickSaveAndLoadKeys)
 }
 
 // Files larger than this cannot be written while it lasts (a real write
-// error: root ignores a read-only folder, not a size limit).
+// error: root ignores a read-only folder, not a size limit). The signal the
+// limit raises is left as it is: the engine must keep it from ending the
+// program.
 struct FileSizeCap {
     struct rlimit old;
-    void (*oldsig)(int);
     explicit FileSizeCap(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &old);
-        oldsig = signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim = {bytes, old.rlim_max};
         setrlimit(RLIMIT_FSIZE, &lim);
     }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldsig);
-    }
+    ~FileSizeCap() { setrlimit(RLIMIT_FSIZE, &old); }
 };
 
 TEST_F(MenuScreens, FailedSavesKeepTheOldFileAndSlot)
@@ -386,6 +384,40 @@ TEST_F(MenuScreens, FailedSavesKeepTheOldFileAndSlot)
     EXPECT_TRUE(Drew("The game could not"));
     EXPECT_EQ(ReadFileBytes(SlotFile(0)), old);
     EXPECT_FALSE(Exists(SlotFile(0) + ".tmp"));
+}
+
+// A slot file the player made read-only, and a game the loader would refuse,
+// are never written: the player is told and the slot stays as it was.
+TEST_F(MenuScreens, ReadOnlySlotsAndRefusedGamesAreNotSaved)
+{
+    StartLevel();
+    SaveGamesAvail[0] = 1;
+    strcpy(SaveGameNames[0], "kept");
+    LSItems.curpos = 0;
+    SetScript({});
+    ASSERT_EQ(CP_SaveGame(1), 1);
+    const std::string old = ReadFileBytes(SlotFile(0));
+    Acker acker;
+
+    ASSERT_EQ(chmod(SlotFile(0).c_str(), 0444), 0);
+    gamestate.score += 100;
+    EXPECT_EQ(CP_SaveGame(1), 0);
+    EXPECT_TRUE(Drew("The game could not"));
+    EXPECT_EQ(ReadFileBytes(SlotFile(0)), old);
+    struct stat st;
+    ASSERT_EQ(stat(SlotFile(0).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(chmod(SlotFile(0).c_str(), 0644), 0);
+
+    ASSERT_NE(player->next, nullptr);
+    const int32_t dir = player->next->dir;
+    player->next->dir = 99;
+    EXPECT_EQ(CP_SaveGame(1), 0);
+    EXPECT_TRUE(Drew("The game could not"));
+    EXPECT_EQ(ReadFileBytes(SlotFile(0)), old);
+    player->next->dir = dir;
+    EXPECT_EQ(CP_SaveGame(1), 1);
+    EXPECT_NE(ReadFileBytes(SlotFile(0)), old);
 }
 
 TEST_F(MenuScreens, DamagedSaveIsRefusedWithTheGameIntact)

@@ -292,9 +292,56 @@ TEST_F(SaveGame, RoundTripRestoresTheLevel)
 
 TEST_F(SaveGame, OnlyThePlayerGivesTheSmallestFile)
 {
-    while (player->next)
+    while (player->next) {
+        SetActorat(player->next->cellx, player->next->celly, 0);
         RemoveObj(player->next);
+    }
     EXPECT_EQ((int)Save().size(), kFixed);
+}
+
+// Once an actor is gone, the next one takes its record but joins the list's
+// end: the actor map must name it by its place in the list, which is the
+// record it gets on loading.
+TEST_F(SaveGame, AnActorInAFreedRecordKeepsItsCell)
+{
+    MakeProgress();
+    objstruct *first = player->next;
+    ASSERT_NE(first, nullptr);
+    SetActorat(first->cellx, first->celly, 0);
+    RemoveObj(first);
+    objstruct *a = GetNewActor();
+    ASSERT_EQ(a, first) << "the freed record is taken again";
+    a->state = &s_grdstand;
+    a->actorclass = guardobj;
+    a->flags = AF_HITTABLE;
+    a->x = (20 << TILESHIFT) + TILEGLOBAL / 2;
+    a->y = (20 << TILESHIFT) + TILEGLOBAL / 2;
+    a->cellx = a->celly = 20;
+    a->angle = 90;
+    a->hitpoints = 25;
+    SetActorat(20, 20, (uintptr_t)a);
+    const std::string bytes = Save();
+    Load(bytes);
+    const uintptr_t cell = actorat[20][20];
+    ASSERT_TRUE(IsActorEntry(cell));
+    const objstruct *ob = (const objstruct *)cell;
+    EXPECT_EQ(ob->hitpoints, 25);
+    EXPECT_EQ(ob->cellx, 20);
+    EXPECT_NE(ob->state, nullptr);
+}
+
+// A save the loader would refuse is not written: the caller's file gets
+// nothing and the reason is told.
+TEST_F(SaveGame, ASaveTheLoaderWouldRefuseIsNotWritten)
+{
+    MakeProgress();
+    player->next->dir = 99;
+    const std::string path = dir + "/refused." + kSet;
+    FILE *f = fopen(path.c_str(), "wb");
+    EXPECT_FALSE(SaveTheGame(f, 0, 0));
+    fclose(f);
+    EXPECT_STREQ(loaderror, "actor direction");
+    EXPECT_EQ(ReadFileBytes(path).size(), 0u);
 }
 
 TEST(SaveGameChecksum, PairsOfBytesWithinABlock)
