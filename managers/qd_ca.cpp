@@ -28,9 +28,25 @@ void CA_CannotOpen(const char *filename)
     Quit("Can't open %s!\n", filename);
 }
 
+int CA_OpenData(const char *filename)
+{
+    // Without O_NONBLOCK a FIFO in a file's place would hold the open for
+    // good; a directory or a device has no length to read by.
+    int handle = open(filename, O_RDONLY | O_NONBLOCK);
+    if (handle == -1)
+        return -1;
+    struct stat st;
+    if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(handle);
+        return -1;
+    }
+    fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
 bool CA_LoadFile(const char *filename, void **buffer)
 {
-    int handle = open(filename, O_RDONLY);
+    int handle = CA_OpenData(filename);
     if (handle == -1)
         return false;
     off_t size = lseek(handle, 0, SEEK_END);
@@ -85,7 +101,7 @@ void CAL_SetupMapFile(void)
 {
     char fname[32];
     snprintf(fname, sizeof(fname), "maphead.%s", extension);
-    int handle = open(fname, O_RDONLY);
+    int handle = CA_OpenData(fname);
     if (handle == -1)
         CA_CannotOpen(fname);
     // A short header file leaves the missing offsets negative: no such map.
@@ -98,7 +114,7 @@ void CAL_SetupMapFile(void)
     RLEWtag = QD_ReadU16(head);
 
     snprintf(fname, sizeof(fname), "gamemaps.%s", extension);
-    maphandle = open(fname, O_RDONLY);
+    maphandle = CA_OpenData(fname);
     if (maphandle == -1)
         CA_CannotOpen(fname);
 
@@ -460,7 +476,7 @@ void CAL_SetupGrFile(void)
     char fname[32];
 
     snprintf(fname, sizeof(fname), "vgadict.%s", graphext);
-    int handle = open(fname, O_RDONLY);
+    int handle = CA_OpenData(fname);
     if (handle == -1)
         CA_CannotOpen(fname);
     byte dict[sizeof(grhuffman)];
@@ -476,7 +492,7 @@ void CAL_SetupGrFile(void)
     }
 
     snprintf(fname, sizeof(fname), "vgahead.%s", graphext);
-    handle = open(fname, O_RDONLY);
+    handle = CA_OpenData(fname);
     if (handle == -1)
         CA_CannotOpen(fname);
 #if !QD_SECOND_GAME
@@ -505,7 +521,7 @@ void CAL_SetupGrFile(void)
     }
 
     snprintf(grfilename, sizeof(grfilename), "vgagraph.%s", graphext);
-    grhandle = open(grfilename, O_RDONLY);
+    grhandle = CA_OpenData(grfilename);
     if (grhandle == -1)
         CA_CannotOpen(grfilename);
     grfilesize = lseek(grhandle, 0, SEEK_END);
@@ -657,7 +673,7 @@ void CAL_SetupAudioFile(void)
 
     char fname[32];
     snprintf(fname, sizeof(fname), "audiot.%s", audioext);
-    audiohandle = open(fname, O_RDONLY);
+    audiohandle = CA_OpenData(fname);
     if (audiohandle == -1)
         CA_CannotOpen(fname);
     audiofilesize = lseek(audiohandle, 0, SEEK_END);

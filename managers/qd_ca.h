@@ -19,6 +19,9 @@ void CA_Shutdown(void);
 // Quit's exit status and whether a clean quit writes the configuration.
 bool CA_GraphicsHeaderLoaded(void);
 
+// A data or settings file opened for reading: -1 unless it opens at once
+// and is a regular file.
+int CA_OpenData(const char *filename);
 bool CA_LoadFile(const char *filename, void **buffer);
 bool CA_WriteFile(const char *filename, const void *data, int length);
 [[noreturn]] void CA_CannotOpen(const char *filename);

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "qd_ca.h"
 
@@ -53,9 +54,13 @@ void PM_Startup(void)
     char fname[13] = "vswap.";
     strcat(fname, extension);
 
-    FILE *file = fopen(fname, "rb");
-    if (!file)
+    const int handle = CA_OpenData(fname);
+    FILE *file = handle == -1 ? NULL : fdopen(handle, "rb");
+    if (!file) {
+        if (handle != -1)
+            close(handle);
         CA_CannotOpen(fname);
+    }
 
     uint8_t header[6];
     if (fread(header, 1, 6, file) != 6) {
@@ -113,7 +118,7 @@ void PM_Startup(void)
         if (!pageOffsets[i])
             continue;
         uint32_t size = pageOffsets[i + 1] ? pageOffsets[i + 1] - pageOffsets[i] : pageLengths[i];
-        if ((pageOffsets[i + 1] && pageOffsets[i + 1] <= pageOffsets[i]) ||
+        if ((pageOffsets[i + 1] && pageOffsets[i + 1] < pageOffsets[i]) ||
             (uint64_t)pageOffsets[i] + size > fileSize) {
             fclose(file);
             Quit("%s: page %i at offset %u is out of order or reaches past the file (filesize: %u)!",

@@ -251,6 +251,22 @@ TEST_F(PageFile, AnOffsetEqualToTheFirstIsAccepted)
     ChildResult r = LoadInChild();
     // Page 0 then spans nothing: its size (0) is refused as a wall, not as an offset.
     EXPECT_EQ(r.out.find("Illegal page offset"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wall page 0 holds 0 bytes"), std::string::npos) << r.out;
+}
+
+// A present page of no bytes shares its offset with the page after it; both
+// load, the empty one with size 0.
+TEST_F(PageFile, ZeroLengthPagesShareTheirOffset)
+{
+    std::vector<Page> pages = {{Wall(1)}, {""}, {Sprite()}, {""}, {"abcd"}, {SoundInfo(1)}};
+    Write(BuildPageFile(pages, 1, 4));
+    ChildResult r = RunChild([&] {
+        ScopedCwd cwd(dir);
+        PM_Startup();
+        printf("%u %u %u %u", PM_GetPageSize(1), PM_GetPageSize(2), PM_GetPageSize(3), PM_GetPageSize(4));
+    });
+    EXPECT_TRUE(r.exited && r.status == 0) << r.out;
+    EXPECT_EQ(r.out, "0 24 0 4");
 }
 
 struct BadSprite {

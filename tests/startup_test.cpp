@@ -462,6 +462,31 @@ TEST(Startup, StartLevelWithoutAMapIsRefusedOnceTheMapHeaderIsRead)
         << r.out;
 }
 
+// A FIFO or a folder in place of a data file is a file that cannot be
+// opened: the start-up neither waits for a writer nor reads a length from a
+// folder.
+TEST(Startup, AFifoOrAFolderInPlaceOfADataFileCannotBeOpened)
+{
+    std::string dir = MakeTempDir("nodatafile");
+    ASSERT_TRUE(mk::WriteSet(dir, mk::SetId::HV1));
+    const std::string ext = "hv1";
+    const char *files[] = {"vswap", "maphead", "gamemaps", "vgadict", "vgahead", "vgagraph", "audiohed", "audiot"};
+    for (const char *base : files) {
+        const std::string name = std::string(base) + "." + ext, path = dir + "/" + name;
+        ASSERT_EQ(rename(path.c_str(), (path + ".real").c_str()), 0);
+        for (bool fifo : {true, false}) {
+            SCOPED_TRACE(name + (fifo ? " as a FIFO" : " as a folder"));
+            ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755), 0);
+            ChildResult r = RunMainIn(dir, {"--nowait"});
+            EXPECT_TRUE(r.exited) << "blocked";
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.out.find("Can't open " + name + "!\n"), std::string::npos) << r.out;
+            fifo ? unlink(path.c_str()) : rmdir(path.c_str());
+        }
+        ASSERT_EQ(rename((path + ".real").c_str(), path.c_str()), 0);
+    }
+}
+
 // A key held when start-up reaches the intro screen opens the jukebox: its
 // press is still waiting in the event queue then. The first menu that waits
 // for input shows which screen came up (the jukebox window is colour 45).
