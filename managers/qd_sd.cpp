@@ -606,10 +606,16 @@ void SD_PrepareSound(int which)
 
     const int32_t rate = param_samplerate;
 #if QD_SECOND_GAME
-    int32_t n = (int32_t)(((float)len * (float)rate) * 0.00014200511f);
+    const float samples = ((float)len * (float)rate) * 0.00014200511f;
 #else
-    int32_t n = (int32_t)(((float)len * (float)rate) / ORIGSAMPLERATE);
+    const float samples = ((float)len * (float)rate) / ORIGSAMPLERATE;
 #endif
+    // The wave's sizes are 32-bit and the mixer reads it by an int length:
+    // a sound that would not fit (or a count that is no number) is one that
+    // cannot be allocated, rather than a conversion that overflows.
+    if (!(samples >= 0.0f && samples < (float)((INT32_MAX - 44) / 2 - 64)))
+        Quit("Unable to allocate wave buffer for sound %i!\n", which);
+    const int32_t n = (int32_t)samples;
     size_t bytes = 2 * (size_t)n + 44;
     byte *wav = (byte *)malloc(bytes);
     if (!wav)
