@@ -10,17 +10,6 @@ namespace fz {
 
 namespace {
 
-// Runs the mixer's music hook as the mixing thread would, for frames frames.
-void RunHook(int frames)
-{
-    static int16_t buffer[2 * 512];
-    while (frames > 0) {
-        int n = frames < 512 ? frames : 512;
-        SDL_QMFMusicPlayer(NULL, (Uint8 *)buffer, n * 4);
-        frames -= n;
-    }
-}
-
 void Body()
 {
     ReloadAudio();
@@ -29,7 +18,7 @@ void Body()
         SD_SetSoundMode(mode);
         for (int sound = 0; sound < NUMSOUNDS; sound++) {
             SD_PlaySound(soundnames(sound));
-            RunHook(256);
+            RunMixHook(256);
             SD_StopSound();
         }
     }
@@ -37,10 +26,10 @@ void Body()
     SD_SetMusicMode(music_AdLib);
     for (int chunk = STARTMUSIC; chunk < NUMSNDCHUNKS; chunk++) {
         SD_StartMusic(chunk);
-        RunHook(512);
+        RunMixHook(512);
     }
     SD_ContinueMusic(STARTMUSIC, 2);
-    RunHook(256);
+    RunMixHook(256);
     SD_MusicOff();
 }
 

@@ -40,6 +40,16 @@ std::atomic<Uint32> fakems{100000};
 Uint32 FakeTicks(void) { return fakems++; }
 void FakeDelay(Uint32 ms) { fakems += ms; }
 
+void RunMixHook(int frames)
+{
+    static int16_t buffer[2 * 512];
+    while (frames > 0) {
+        int n = frames < 512 ? frames : 512;
+        SDL_QMFMusicPlayer(NULL, (Uint8 *)buffer, n * 4);
+        frames -= n;
+    }
+}
+
 namespace {
 
 std::string workdir;
@@ -558,6 +568,10 @@ extern "C" void SDL_Delay(Uint32 ms)
 {
     if (pthread_equal(pthread_self(), mainthread)) {
         fz::FakeDelay(ms);
+        // The mixing thread is paused for good: a wait for an effect to end
+        // (SD_WaitSoundDone) plays it on here instead of waiting for ever.
+        if (SD_SoundPlaying())
+            fz::RunMixHook((int)((int64_t)param_samplerate * (ms ? ms : 1) / 1000) + 1);
         return;
     }
     struct timespec t = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};

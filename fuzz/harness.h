@@ -23,6 +23,10 @@ constexpr const char *kSet = "hv6";
 uint32_t FakeTicks(void);
 void FakeDelay(uint32_t ms);
 
+// Runs the mixer's music hook as the mixing thread would, for frames frames
+// (the thread itself stays paused).
+void RunMixHook(int frames);
+
 // Writes the built-in set into a fresh folder and makes it the working
 // directory; SDL gets its dummy drivers and the engine a clock that only
 // moves when it waits. Call once, from LLVMFuzzerInitialize.
