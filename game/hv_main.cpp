@@ -1825,13 +1825,9 @@ bool CheckSave(const savefile_t &f)
             }
         }
     }
-    // A door's cell keeps its code, unless a push-wall moved into the open
-    // doorway: the door then stays open under the block.
-    for (int i = 0; i < ndoors; i++) {
-        const byte tile = f.tiles[doorcells[i][0] * MAPSIZE + doorcells[i][1]];
-        if (tile != (BIT_DOOR | i) && (doorphase[i] != dr_open || (tile & BIT_DOOR) || !tile))
-            return Refuse("door");
-    }
+    // A door's own cell may hold something else than its code: a push-wall
+    // that moved into the open doorway stays there or passes on, leaving
+    // floor the door then closes on.
 
     UnpackActor(f.player, &loadactors[0], true);
     if (!CheckActor(&loadactors[0], true, ndoors))

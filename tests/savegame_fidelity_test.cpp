@@ -291,9 +291,13 @@ void Play(const Plan &p, Played *out)
     PlayLoop();
     out->hashes.push_back(TakeFrameState());
     trace::LiveInput() = NULL;
-    if (doornum > 0 && doorobjlist[0].phase == dr_open && tilemap[doorobjlist[0].cellx][doorobjlist[0].celly] &&
-        !(tilemap[doorobjlist[0].cellx][doorobjlist[0].celly] & BIT_DOOR))
-        printf("door cell wall\n");
+    if (doornum > 0) {
+        const byte tile = tilemap[doorobjlist[0].cellx][doorobjlist[0].celly];
+        if (!tile)
+            printf("door cell floor\n");
+        else if (!(tile & BIT_DOOR))
+            printf("door cell wall\n");
+    }
 }
 
 // --- the loaded game ------------------------------------------------------
@@ -618,6 +622,8 @@ void UseOnce(int frame, byte *input)
     input[1] = input[2] = 0;
 }
 
+// The block stops in the doorway two tiles on, or passes through the doorway
+// one tile on and stops beyond it.
 TEST(SaveFidelityMaps, PushWallIntoAnOpenDoorway)
 {
 #if QD_SECOND_GAME
@@ -625,40 +631,42 @@ TEST(SaveFidelityMaps, PushWallIntoAnOpenDoorway)
 #else
     const mk::SetId set = mk::SetId::HV1;
 #endif
-    mk::SetData data = mk::BuildSetData(set);
-    mk::MapPlanes &m = data.maps[0];
-    for (int i = 0; i < 3; i++)
-        m.plane[i].assign(64 * 64, 0);
-    auto at = [&](int plane, int x, int y) -> uint16_t & { return m.plane[plane][y * 64 + x]; };
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++)
-            at(0, x, y) = 1;
-    for (int x = 2; x < 24; x++)
-        at(0, x, 10) = (uint16_t)(x < 13 ? AREATILE : AREATILE + 1);
-    at(0, 13, 9) = AREATILE;       // floor beside the door's frame
-    at(0, 11, 10) = 1;             // the push-wall
-    at(1, 11, 10) = PUSHABLETILE;
-    at(0, 13, 10) = FIRSTDOORTILE; // a plain door between the areas
-    at(1, 10, 10) = 20;            // the player, facing east
-    const std::string dir = MakeTempDir("roundtrip_pushwall");
-    ASSERT_TRUE(mk::WriteSetData(dir, data));
+    for (int doorx : {13, 12}) {
+        SCOPED_TRACE(doorx);
+        mk::SetData data = mk::BuildSetData(set);
+        mk::MapPlanes &m = data.maps[0];
+        for (int i = 0; i < 3; i++)
+            m.plane[i].assign(64 * 64, 0);
+        auto at = [&](int plane, int x, int y) -> uint16_t & { return m.plane[plane][y * 64 + x]; };
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++)
+                at(0, x, y) = 1;
+        for (int x = 2; x < 24; x++)
+            at(0, x, 10) = (uint16_t)(x < doorx ? AREATILE : AREATILE + 1);
+        at(0, doorx, 9) = AREATILE;       // floor beside the door's frame
+        at(0, 11, 10) = 1;                // the push-wall
+        at(1, 11, 10) = PUSHABLETILE;
+        at(0, doorx, 10) = FIRSTDOORTILE; // a plain door between the areas
+        at(1, 10, 10) = 20;               // the player, facing east
+        const std::string dir = MakeTempDir("roundtrip_pushwall" + std::to_string(doorx));
+        ASSERT_TRUE(mk::WriteSetData(dir, data));
 
-    Plan p = {};
-    p.dir = dir.c_str();
-    p.level = 0;
-    p.frames = 240;
-    p.every = 1;
-    p.window = 30;
-    p.script = UseOnce;
-    p.setup = OpenTheDoor;
-    Result r = RunPlan(p);
-    SCOPED_TRACE(r.first);
-    EXPECT_GT(r.saves, 200);
-    EXPECT_EQ(r.refused, 0);
-    EXPECT_EQ(r.diverged, 0);
-    EXPECT_EQ(r.first.find("refused at"), std::string::npos);
-    // The block did end in the doorway.
-    EXPECT_NE(r.first.find("door cell wall"), std::string::npos);
+        Plan p = {};
+        p.dir = dir.c_str();
+        p.level = 0;
+        p.frames = 240;
+        p.every = 1;
+        p.window = 30;
+        p.script = UseOnce;
+        p.setup = OpenTheDoor;
+        Result r = RunPlan(p);
+        SCOPED_TRACE(r.first);
+        EXPECT_GT(r.saves, 200);
+        EXPECT_EQ(r.refused, 0);
+        EXPECT_EQ(r.diverged, 0);
+        EXPECT_EQ(r.first.find("refused at"), std::string::npos);
+        // The block did end in the doorway, or left floor in it.
+        EXPECT_NE(r.first.find(doorx == 13 ? "door cell wall" : "door cell floor"), std::string::npos);
+    }
 }
-
 } // namespace
