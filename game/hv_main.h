@@ -152,8 +152,9 @@ extern const saverangestruct saveranges[NUMSAVERANGES];
 // it clamp what they show.
 constexpr int32_t MAXSAVETIMECOUNT = 0x3FFFFFFF;
 
-// A file written beside name under a temporary name; ReplaceFile checks
-// the close and renames it over name, or removes it. False on any failure,
+// A file written beside name under a temporary name (none when name exists
+// and is read-only); ReplaceFile checks the close, syncs the data, renames
+// it over name and syncs the folder, or removes it. False on any failure,
 // name then untouched.
 FILE *CreateReplacement(const char *name, char *tmpname, size_t size);
 bool ReplaceFile(FILE *file, bool written, const char *tmpname, const char *name);
