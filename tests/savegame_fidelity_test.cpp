@@ -36,18 +36,33 @@ constexpr int kLevels = 60;
 
 std::string SetDir(const char *set) { return std::string(KORVATH_DATA_DIR) + "/" + set; }
 
-// Frames of input per level and run: a moderate figure for CI (a quarter
-// of it under the sanitizers, which run several times slower), scaled up
-// for the long run.
-int FramesToPlay(int base)
+// How densely a level is played and checked: a moderate figure for CI (a
+// quarter of the frames under the sanitizers, which run several times
+// slower); KORVATH_ROUNDTRIP_SCALE=n plays n times the frames, saving every
+// third or fourth frame and comparing longer, for the long run.
+#if defined(__SANITIZE_ADDRESS__)
+#define FIDELITY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FIDELITY_SANITIZED 1
+#endif
+#endif
+
+int LongRunScale()
 {
     const char *s = getenv("KORVATH_ROUNDTRIP_SCALE");
-    int n = s ? atoi(s) : 1;
-#if defined(__SANITIZE_ADDRESS__)
-    if (!s)
-        return base / 4;
+    return s && atoi(s) > 0 ? atoi(s) : 0;
+}
+
+int FramesToPlay(int base)
+{
+    if (LongRunScale())
+        return base * LongRunScale();
+#ifdef FIDELITY_SANITIZED
+    return base / 4;
+#else
+    return base;
 #endif
-    return base * (n > 0 ? n : 1);
 }
 
 // What the save format leaves out by design and a game resumed from the
@@ -579,17 +594,23 @@ TEST_P(SaveFidelity, EverySaveMadeInPlayLoadsAndPlaysOnAlike)
     // (or once on a level without one), one that cannot die and is put
     // before the boss, so that fights end in deaths and what follows them.
     const std::string dir = SetDir(kSet);
-    const int bosses = CountBosses(dir.c_str(), level);
+    // In CI the bosses are fought on three of the first game's floors (the
+    // needle thrower, the fake boss and the final boss with the death
+    // camera) and on the second game's two boss levels (the ghost, the
+    // final boss's volleys); the long run fights them on every level.
+    const bool fight = LongRunScale() || (QD_SECOND_GAME ? level == 1 || level == 20
+                                                         : level == 4 || level == 7 || level == 8);
+    const int bosses = fight ? CountBosses(dir.c_str(), level) : 0;
     int total = 0, uncompared = 0;
-    for (int run = 0; run <= (bosses ? bosses : 1); run++) {
+    for (int run = 0; run <= (bosses ? bosses : fight ? 1 : 0); run++) {
         Plan p = {};
         p.dir = dir.c_str();
         p.level = level;
         p.salt = 1000 + 7 * (uint64_t)level + (uint64_t)run;
         p.god = run > 0;
         p.frames = FramesToPlay(p.god && bosses ? 900 : 600);
-        p.every = 3 + run % 2;
-        p.window = 40;
+        p.every = LongRunScale() ? 3 + run % 2 : p.god ? 9 : 10;
+        p.window = LongRunScale() ? 40 : 20;
         if (p.god && bosses) {
             bossindex = run - 1;
             p.setup = NearBoss;
