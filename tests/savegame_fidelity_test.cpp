@@ -400,6 +400,10 @@ Result RunPlan(const Plan &p)
         // child inherits the lock taken.
         SD_SetSoundMode(fx_Off);
         SDL_PauseAudio(1);
+        // The death camera's wait for a key counts the input manager's time:
+        // faked, it passes at once.
+        static IN_FakeDevices devices;
+        IN_Fake = &devices;
         for (int i = 0; i < 2; i++) {
             SDL_LockAudio();
             SDL_UnlockAudio();
@@ -594,22 +598,16 @@ TEST_P(SaveFidelity, EverySaveMadeInPlayLoadsAndPlaysOnAlike)
     // (or once on a level without one), one that cannot die and is put
     // before the boss, so that fights end in deaths and what follows them.
     const std::string dir = SetDir(kSet);
-    // In CI the bosses are fought on three of the first game's floors (the
-    // needle thrower, the fake boss and the final boss with the death
-    // camera) and on the second game's two boss levels (the ghost, the
-    // final boss's volleys); the long run fights them on every level.
-    const bool fight = LongRunScale() || (QD_SECOND_GAME ? level == 1 || level == 20
-                                                         : level == 4 || level == 7 || level == 8);
-    const int bosses = fight ? CountBosses(dir.c_str(), level) : 0;
+    const int bosses = CountBosses(dir.c_str(), level);
     int total = 0, uncompared = 0;
-    for (int run = 0; run <= (bosses ? bosses : fight ? 1 : 0); run++) {
+    for (int run = 0; run <= (bosses ? bosses : 1); run++) {
         Plan p = {};
         p.dir = dir.c_str();
         p.level = level;
         p.salt = 1000 + 7 * (uint64_t)level + (uint64_t)run;
         p.god = run > 0;
         p.frames = FramesToPlay(p.god && bosses ? 900 : 600);
-        p.every = LongRunScale() ? 3 + run % 2 : p.god ? 9 : 10;
+        p.every = LongRunScale() ? 3 + run % 2 : 6;
         p.window = LongRunScale() ? 40 : 20;
         if (p.god && bosses) {
             bossindex = run - 1;
@@ -630,7 +628,26 @@ TEST_P(SaveFidelity, EverySaveMadeInPlayLoadsAndPlaysOnAlike)
            uncompared);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SaveFidelity, ::testing::Range(0, kLevels));
+// In CI a few levels: a plain one, a boss floor with the needle thrower and
+// the final boss with the death camera (first game), the level with the
+// ghost and the bosses and the final boss's (second game). The long run
+// (KORVATH_ROUNDTRIP_SCALE) takes every level.
+std::vector<int> LevelsToRun()
+{
+    std::vector<int> levels;
+    if (LongRunScale()) {
+        for (int i = 0; i < kLevels; i++)
+            levels.push_back(i);
+        return levels;
+    }
+#if QD_SECOND_GAME
+    return {0, 1, 20};
+#else
+    return {0, 4, 8};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SaveFidelity, ::testing::ValuesIn(LevelsToRun()));
 
 // A corridor with a push-wall, then a door standing open, then open floor
 // beside the door's frame: the block moves into the doorway and stops
