@@ -409,7 +409,7 @@ TEST_F(MenuScreens, ReadOnlySlotsAndRefusedGamesAreNotSaved)
     EXPECT_EQ(st.st_mode & 07777, 0444u);
     ASSERT_EQ(chmod(SlotFile(0).c_str(), 0644), 0);
 
-    ASSERT_NE(player->next, nullptr);
+    ASSERT_TRUE(player->next != nullptr);
     const int32_t dir = player->next->dir;
     player->next->dir = 99;
     EXPECT_EQ(CP_SaveGame(1), 0);

@@ -325,9 +325,9 @@ TEST_F(SaveGame, AnActorInAFreedRecordKeepsItsCell)
     const uintptr_t cell = actorat[20][20];
     ASSERT_TRUE(IsActorEntry(cell));
     const objstruct *ob = (const objstruct *)cell;
-    EXPECT_EQ(ob->hitpoints, 25);
-    EXPECT_EQ(ob->cellx, 20);
-    EXPECT_NE(ob->state, nullptr);
+    EXPECT_EQ(+(ob->hitpoints), 25);
+    EXPECT_EQ(+(ob->cellx), 20);
+    EXPECT_TRUE(ob->state != nullptr);
 }
 
 // A save the loader would refuse is not written: the caller's file gets
