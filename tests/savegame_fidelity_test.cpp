@@ -451,15 +451,15 @@ Result RunPlan(const Plan &p)
             return fread(&(*s)[0], 1, n, f) == n;
         };
         std::string b;
-        get(&b);
-        orig.hashes.resize(b.size() / sizeof(FrameState));
-        memcpy(orig.hashes.data(), b.data(), b.size());
-        get(&b);
-        orig.saveframes.resize(b.size() / sizeof(int));
-        memcpy(orig.saveframes.data(), b.data(), b.size());
-        get(&b);
-        orig.carries.resize(b.size() / sizeof(Carry));
-        memcpy(orig.carries.data(), b.data(), b.size());
+        auto take = [&](auto *v) {
+            get(&b);
+            v->resize(b.size() / sizeof((*v)[0]));
+            if (!b.empty())
+                memcpy(v->data(), b.data(), b.size());
+        };
+        take(&orig.hashes);
+        take(&orig.saveframes);
+        take(&orig.carries);
         get(&b);
         orig.moved.assign(b.begin(), b.end());
         get(&b);
@@ -469,6 +469,9 @@ Result RunPlan(const Plan &p)
             orig.saves.push_back(b);
         }
         fclose(f);
+        // Every save of a long run adds up: the file goes once read.
+        unlink(file.c_str());
+        rmdir(file.substr(0, file.rfind('/')).c_str());
         int loadedok = 0, refused = 0, diverged = 0, uncompared = 0;
         for (size_t n = 0; n < orig.saves.size(); n++) {
             int fds[2];
@@ -705,6 +708,7 @@ TEST(SaveFidelityMaps, PushWallIntoAnOpenDoorway)
         EXPECT_EQ(r.first.find("refused at"), std::string::npos);
         // The block did end in the doorway, or left floor in it.
         EXPECT_NE(r.first.find(doorx == 13 ? "door cell wall" : "door cell floor"), std::string::npos);
+        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
     }
 }
 } // namespace
