@@ -298,7 +298,7 @@ void Play(const Plan &p, Played *out)
     played = out;
     frames = &f;
     plan = &p;
-    DrawGetTicks = PlayHook;
+    CLK_Clock.ms = PlayHook;
     StartLevel(p, out->input.data(), (size_t)p.frames);
     SetupGameLevel();
     if (p.setup)
@@ -361,7 +361,7 @@ int LoadAndCompare(const Plan &p, const Played &orig, size_t n, std::string *why
     loadedhashes = &hashes;
     frames = &fr;
     carry = &orig.carries[n];
-    DrawGetTicks = LoadHook;
+    CLK_Clock.ms = LoadHook;
     PlayLoop();
     // Input cut short for the comparison ends the loaded game where the
     // original went on.
@@ -400,10 +400,6 @@ Result RunPlan(const Plan &p)
         // child inherits the lock taken.
         SD_SetSoundMode(fx_Off);
         SDL_PauseAudio(1);
-        // The death camera's wait for a key counts the input manager's time:
-        // faked, it passes at once.
-        static IN_FakeDevices devices;
-        IN_Fake = &devices;
         for (int i = 0; i < 2; i++) {
             SDL_LockAudio();
             SDL_UnlockAudio();
