@@ -477,9 +477,10 @@ TEST_F(PlayerMove, TheElevatorSwitchEndsTheLevelFacingEastOrWest)
         Cmd_Use();
         EXPECT_EQ(tilemap[20 + c.dx][45 + c.dy], c.throws ? 22 : ELEVATORTILE) << c.angle;
         EXPECT_EQ(playstate, c.throws ? ex_completed : ex_stillplaying) << c.angle;
-        if (!c.throws)
+        if (!c.throws) {
             for (int d = 0; d < 4; d++)
                 EXPECT_EQ(tilemap[20 + dirs[d][0]][45 + dirs[d][1]], ELEVATORTILE) << c.angle << " side " << d;
+        }
     }
 
     // A press held over from the frame before does not throw it.
