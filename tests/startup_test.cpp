@@ -513,23 +513,18 @@ TEST(Startup, TheJukeboxKeyHeldAtStartUpOpensTheJukebox)
                 quit.type = SDL_QUIT;
                 SDL_PushEvent(&quit);
             };
-            // Pressed while start-up reads the configuration: the file is a
-            // pipe, whose reader waits until the key is down (and the name
-            // is gone again before the configuration is written at the end).
+            // Pressed while the managers start: at the first reading of the
+            // clock once input is up, which leaves the key in the queue that
+            // the jukebox check reads.
             if (held) {
-                unlink("config.hv1");
-                if (mkfifo("config.hv1", 0600) != 0)
-                    exit(7);
-                std::thread([] {
-                    int fd = open("config.hv1", O_WRONLY);
-                    SDL_Event ev = {};
-                    ev.type = SDL_KEYDOWN;
-                    ev.key.state = SDL_PRESSED;
-                    ev.key.keysym.sym = SDLK_m;
-                    SDL_PushEvent(&ev);
-                    unlink("config.hv1");
-                    close(fd);
-                }).detach();
+                test_clock::readUs = 1;
+                test_clock::onTime = [] {
+                    static bool pushed;
+                    if (pushed || !IN_Started)
+                        return;
+                    pushed = true;
+                    test_clock::PushKey(SDLK_m, true);
+                };
             }
             CallWithArgs(QdMain, {"--windowed", "--nowait", "--res", "320", "200"});
         });
