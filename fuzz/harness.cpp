@@ -207,7 +207,9 @@ void Init()
         mk::ReadFile(name, &builtin[name]);
     }
 
-    CLK_Clock = {FakeTicks, FakeDelay, SDL_WaitEvent};
+    // Sleeps go through this file's SDL_Delay, which also plays on an effect
+    // that the game waits to end (the mixing thread is paused for good).
+    CLK_Clock = {FakeTicks, SDL_Delay, SDL_WaitEvent};
     fullscreen = false;
     param_nowait = true;
     // The engine prints a line or two on every start; the fuzzer's own
