@@ -49,14 +49,14 @@ TEST(SoundHookThread, GameThreadPlaysPollsAndReloadsWhileTheHookRuns)
         SD_SetSoundMode(fx_AdLib);
         CA_LoadAllSounds();
 
-        uint32_t seed = 12345;
+        uint32_t draw = 12345;
         long badPolls = 0, rounds = 0, sawPlaying = 0;
         const long startBuffers = hookBuffers;
         // Enough rounds, and enough hook calls among them, with an upper
         // limit that only a hook that stopped running reaches.
         for (; rounds < 4000 && (rounds < 400 || hookBuffers - startBuffers < 200); rounds++) {
-            seed = seed * 1103515245 + 12345;
-            const int fx = (int)((seed >> 16) % NUMSOUNDS);
+            draw = draw * 1103515245 + 12345;
+            const int fx = (int)((draw >> 16) % NUMSOUNDS);
             SD_PlaySound(soundnames(fx));
             const word playing = SD_SoundPlaying();
             badPolls += playing >= NUMSOUNDS;
