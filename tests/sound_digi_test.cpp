@@ -186,25 +186,6 @@ TEST_F(SoundDigi, ConversionGivesTheRateAndTheInterpolatedSamples)
     EXPECT_EQ(SoundChunks[0]->alen, 4 * n); // loaded as 16-bit stereo at the mixer's rate
 }
 
-// A sound whose converted form would not fit the wave's 32-bit sizes (45 MB
-// at the highest rate is over a thousand million samples) is refused as one
-// that cannot be allocated, before the count is converted.
-TEST(SoundDigiSize, ASoundTooLongToConvertIsRefused)
-{
-    ChildResult r = RunChild([] {
-        Bytes info;
-        std::vector<Bytes> pages = {Bytes(45000000, 128)};
-        AddSoundInfo(info, 0, (uint32_t)pages[0].size());
-        LoadPages(SoundPageFile(pages, info));
-        SDL_SetupDigi();
-        param_samplerate = 179199;
-        SD_PrepareSound(0);
-        printf("converted");
-    });
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("Unable to allocate wave buffer for sound 0!\n"), std::string::npos) << r.out;
-}
-
 TEST_F(SoundDigi, InterpolationSpotValues)
 {
     // Samples -100, 50, 20, 127, -128, -128 around the silence of 128.

@@ -1,5 +1,6 @@
 #include "child.h"
 
+#include <SDL/SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,6 +12,13 @@
 
 ChildResult RunChild(const std::function<void()> &body)
 {
+    // A child forked while the audio thread runs inherits the audio lock in
+    // whatever state that thread left it: held in the middle of a callback,
+    // the child's first sound call (Quit's shut-down, say) waits for ever.
+    if (SDL_GetAudioStatus() != SDL_AUDIO_STOPPED) {
+        fprintf(stderr, "RunChild: the audio device is open; fork only from a process without it\n");
+        abort();
+    }
     fflush(stdout);
     int fds[2];
     if (pipe(fds) != 0)
