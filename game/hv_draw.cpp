@@ -5,8 +5,6 @@
 #include <SDL.h>
 #include <stdlib.h>
 
-#include <algorithm>
-
 #include "hv_act2.h"
 #include "hv_agent.h"
 #include "hv_game.h"
@@ -186,7 +184,19 @@ void ScalePost(void)
     const size_t pitch = vbufPitch;
     byte *dest = vbuf + (size_t)y0 * pitch + postx;
     const byte *src = postsource;
-    for (int n = y1 - y0; n > 0; n--) {
+    // Four rows a turn, each from its own multiple of the step (the same
+    // sums as one step at a time): the rows' texels and stores overlap
+    // instead of waiting on one running sum and one loop end each.
+    int n = y1 - y0;
+    for (; n >= 4; n -= 4) {
+        dest[0] = src[acc >> 40];
+        dest[pitch] = src[(acc + step) >> 40];
+        dest[2 * pitch] = src[(acc + 2 * step) >> 40];
+        dest[3 * pitch] = src[(acc + 3 * step) >> 40];
+        acc += 4 * step;
+        dest += 4 * pitch;
+    }
+    for (; n > 0; n--) {
         *dest = src[acc >> 40];
         acc += step;
         dest += pitch;
@@ -577,37 +587,46 @@ static inline bool DoorMet(int32_t along, int32_t step)
     return (h >> TILESHIFT) == (along >> TILESHIFT) && doorposition[DoorNum(tilehit)] <= (h & 0xffff);
 }
 
+// The steps of the column being traced, kept over a push-wall rule's call.
+static int32_t tracexstep, traceystep;
+
 // One column's trace, with its steps' signs as constants (the caller picks
 // the quadrant), so that each step's choice of check is one comparison and
 // the ray's state lives in registers; the globals are written where a hit
-// routine or the push-wall rules read them.
+// routine or the push-wall rules read them. Nothing of the ray is kept in
+// registers over a call: the one path that goes on after one (a push-wall
+// rule letting the ray pass) reads the ray back from the globals, so the
+// step loops need no registers a call preserves and no spills.
 static inline __attribute__((always_inline)) void TraceColumn(const int xts, const int yts, int32_t xstep,
                                                               int32_t ystep, byte focaltile)
 {
     const byte *tiles = &tilemap[0][0];
     byte *vis = &spotvis[0][0];
     int32_t xi = xintercept, yi = yintercept;
-    int xt = xtile, yt = ytile;
-    // The spots index the map only once the range test has passed, where
-    // the shifts of the intercepts are the same signed or not (and a tile
-    // off the map's edge is multiplied, not shifted, being negative).
-    int xs = xspot, ys = yspot;
+    int32_t xt = xtile, yt = ytile;
 
 // The ray state back in the globals, where a hit routine or a push-wall
-// rule reads it (a rule that lets the ray pass changes none of it).
+// rule reads it (a rule that lets the ray pass changes none of it), and
+// read back after such a rule.
 #define KEEP_RAY()                                                                         \
     (xintercept = xi, yintercept = yi, xtile = (int16_t)xt, ytile = (int16_t)yt,           \
      xspot = (uint16_t)(((uint32_t)xt << MAPSHIFT) + ((uint32_t)yi >> TILESHIFT)),          \
-     yspot = (uint16_t)((((uint32_t)xi >> TILESHIFT) << MAPSHIFT) + (uint32_t)yt))
+     yspot = (uint16_t)((((uint32_t)xi >> TILESHIFT) << MAPSHIFT) + (uint32_t)yt),          \
+     tracexstep = xstep, traceystep = ystep)
+#define RELOAD_RAY() \
+    (xi = xintercept, yi = yintercept, xt = xtile, yt = ytile, xstep = tracexstep, ystep = traceystep)
 
     if (focaltile == PWALLTILE_MARK) {
         KEEP_RAY();
         if (PushWallStart(xstep, ystep))
             return;
+        RELOAD_RAY();
     }
 
     // At the start and after a vertical step: the vertical check next when
-    // the ray reaches the next column before it leaves its row.
+    // the ray reaches the next column before it leaves its row. A spot
+    // indexes the map only once the range test has passed, where the shifts
+    // of the intercepts are the same signed or not.
     if (yts < 0 ? yt < (yi >> TILESHIFT) : yt > (yi >> TILESHIFT))
         goto vertical;
     goto horizontal;
@@ -618,39 +637,40 @@ vertical:
         LeaveMapFromVertical();
         return;
     }
-    tilehit = tiles[xs];
-    if (tilehit) {
-        if (tilehit & BIT_DOOR) {
-            if (DoorMet(yi, ystep)) {
-                const int32_t h = yi + (ystep >> 1);
+    {
+        const int spot = (xt << MAPSHIFT) + (yi >> TILESHIFT);
+        const byte tile = tiles[spot];
+        if (__builtin_expect(tile != 0, 0)) {
+            tilehit = tile;
+            if (tile & BIT_DOOR) {
+                if (DoorMet(yi, ystep)) {
+                    const int32_t h = yi + (ystep >> 1);
+                    KEEP_RAY();
+                    yintercept = h;
+                    xintercept = (xt << TILESHIFT) | 0x8000;
+                    ytile = (int16_t)(h >> TILESHIFT);
+                    HitVertDoor();
+                    return;
+                }
+            } else if (tile == PWALLTILE_MARK) {
                 KEEP_RAY();
-                yintercept = h;
-                xintercept = ((int32_t)xt << TILESHIFT) | 0x8000;
-                ytile = (int16_t)(h >> TILESHIFT);
-                HitVertDoor();
+                if (PushWallVertical(xstep, ystep))
+                    return;
+                RELOAD_RAY();
+            } else {
+                KEEP_RAY();
+                xintercept = xt << TILESHIFT;
+                ytile = (int16_t)(yi >> TILESHIFT);
+                HitVertWall();
                 return;
             }
-        } else if (tilehit == PWALLTILE_MARK) {
-            KEEP_RAY();
-            if (PushWallVertical(xstep, ystep))
-                return;
-        } else {
-            KEEP_RAY();
-            xintercept = (int32_t)xt << TILESHIFT;
-            ytile = (int16_t)(yi >> TILESHIFT);
-            HitVertWall();
-            return;
         }
+        vis[spot] = 1;
     }
-    vis[xs] = 1;
     xt += xts;
     yi += ystep;
-    {
-        const int row = yi >> TILESHIFT;
-        xs = xt * MAPSIZE + row;
-        if (yts < 0 ? yt < row : yt > row)
-            goto vertical;
-    }
+    if (yts < 0 ? yt < (yi >> TILESHIFT) : yt > (yi >> TILESHIFT))
+        goto vertical;
 
 horizontal:
     if ((uint32_t)xi >= (64u << TILESHIFT) || (unsigned)yt > 63) {
@@ -658,43 +678,45 @@ horizontal:
         LeaveMapFromHorizontal();
         return;
     }
-    tilehit = tiles[ys];
-    if (tilehit) {
-        if (tilehit & BIT_DOOR) {
-            if (DoorMet(xi, xstep)) {
-                const int32_t h = xi + (xstep >> 1);
+    {
+        const int spot = ((xi >> TILESHIFT) << MAPSHIFT) + yt;
+        const byte tile = tiles[spot];
+        if (__builtin_expect(tile != 0, 0)) {
+            tilehit = tile;
+            if (tile & BIT_DOOR) {
+                if (DoorMet(xi, xstep)) {
+                    const int32_t h = xi + (xstep >> 1);
+                    KEEP_RAY();
+                    xintercept = h;
+                    xtile = (int16_t)(h >> TILESHIFT);
+                    yintercept = (yt << TILESHIFT) + 0x8000;
+                    HitHorizDoor();
+                    return;
+                }
+            } else if (tile == PWALLTILE_MARK) {
                 KEEP_RAY();
-                xintercept = h;
-                xtile = (int16_t)(h >> TILESHIFT);
-                yintercept = ((int32_t)yt << TILESHIFT) + 0x8000;
-                HitHorizDoor();
+                if (PushWallHorizontal(xstep, ystep))
+                    return;
+                RELOAD_RAY();
+            } else {
+                KEEP_RAY();
+                xtile = (int16_t)(xi >> TILESHIFT);
+                yintercept = yt << TILESHIFT;
+                HitHorizWall();
                 return;
             }
-        } else if (tilehit == PWALLTILE_MARK) {
-            KEEP_RAY();
-            if (PushWallHorizontal(xstep, ystep))
-                return;
-        } else {
-            KEEP_RAY();
-            xtile = (int16_t)(xi >> TILESHIFT);
-            yintercept = (int32_t)yt << TILESHIFT;
-            HitHorizWall();
-            return;
         }
+        vis[spot] = 1;
     }
-    vis[ys] = 1;
     yt += yts;
     xi += xstep;
-    {
-        // After a horizontal step: the horizontal check again while the ray
-        // reaches the next row before it leaves its column.
-        const int col = xi >> TILESHIFT;
-        ys = col * MAPSIZE + yt;
-        if (xts < 0 ? xt < col : xt > col)
-            goto horizontal;
-    }
+    // After a horizontal step: the horizontal check again while the ray
+    // reaches the next row before it leaves its column.
+    if (xts < 0 ? xt < (xi >> TILESHIFT) : xt > (xi >> TILESHIFT))
+        goto horizontal;
     goto vertical;
 #undef KEEP_RAY
+#undef RELOAD_RAY
 }
 
 void AsmRefresh(void)
@@ -999,7 +1021,11 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
         xb = viewwidth;
     const uint64_t colstep = TexelFrac(64, (uint64_t)pixheight);
     uint64_t colfrac = TexelFrac(64 * (uint64_t)(xa - actx) + 63, (uint64_t)pixheight);
-    const unsigned pitch = vbufPitch;
+    const size_t pitch = vbufPitch;
+    // A sprite at least as tall as its texels has posts of many rows, drawn
+    // four rows a turn as the wall posts are; a smaller one's posts are a few
+    // rows each, where a second loop would only add a loop end to mispredict.
+    const bool tall = pixheight >= 64;
     for (int x = xa; x < xb; x++, colfrac += colstep) {
         if (clipheight >= 0 && wallheight[x] > clipheight)
             continue;
@@ -1010,7 +1036,16 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
             const int start = QD_ReadU16(post + 4) >> 1;
             const int y1 = RowTop(end);
             int y = RowTop(start);
-            for (byte *dest = vbuf + (size_t)y * pitch + x; y < y1; y++, dest += pitch)
+            byte *dest = vbuf + (size_t)y * pitch + x;
+            if (tall) {
+                for (; y + 4 <= y1; y += 4, dest += 4 * pitch) {
+                    dest[0] = src[rowtexel[y]];
+                    dest[pitch] = src[rowtexel[y + 1]];
+                    dest[2 * pitch] = src[rowtexel[y + 2]];
+                    dest[3 * pitch] = src[rowtexel[y + 3]];
+                }
+            }
+            for (; y < y1; y++, dest += pitch)
                 *dest = src[rowtexel[y]];
         }
     }
@@ -1040,16 +1075,61 @@ static inline bool SpotSeen(int x, int y)
 }
 
 // An actor is seen on a tile a ray passed, or next to one that is empty.
+// Away from the map's edge (every actor of a map the game made) the eight
+// neighbours' marks and tiles are taken in one sweep, not a branch each:
+// a crowded level has many actors out of view that take all eight.
 static bool ActorSeen(const objstruct *ob)
 {
     const int x = ob->cellx, y = ob->celly;
     if (SpotSeen(x, y))
         return true;
+    if (x >= 1 && x < MAPSIZE - 1 && y >= 1 && y < MAPSIZE - 1) {
+        const byte *vis = &spotvis[x - 1][y - 1];
+        const byte *tile = &tilemap[x - 1][y - 1];
+        unsigned seen = 0;
+        for (int dx = 0; dx < 3; dx++)
+            for (int dy = 0; dy < 3; dy++)
+                seen |= (unsigned)(vis[dx * MAPSIZE + dy] != 0) & (unsigned)(tile[dx * MAPSIZE + dy] == 0);
+        return seen != 0;
+    }
     for (int dx = -1; dx <= 1; dx++)
         for (int dy = -1; dy <= 1; dy++)
             if ((dx || dy) && SpotSeen(x + dx, y + dy) && !GetTilemap(x + dx, y + dy))
                 return true;
     return false;
+}
+
+// Keys of height and list position, ascending. The list is collected in
+// position order, so two stable passes over the height's two bytes sort it,
+// with no comparison to mispredict however crowded the view; a short list
+// by insertion, which costs less than the passes' counts.
+static void SortKeys(uint32_t *key, int n)
+{
+    if (n <= 24) {
+        for (int i = 1; i < n; i++) {
+            const uint32_t k = key[i];
+            int j = i;
+            for (; j > 0 && key[j - 1] > k; j--)
+                key[j] = key[j - 1];
+            key[j] = k;
+        }
+        return;
+    }
+    uint32_t tmp[MAXVISABLE];
+    int count[2][257];
+    memset(count, 0, sizeof(count));
+    for (int i = 0; i < n; i++) {
+        count[0][((key[i] >> 8) & 0xff) + 1]++;
+        count[1][(key[i] >> 16) + 1]++;
+    }
+    for (int b = 0; b < 256; b++) {
+        count[0][b + 1] += count[0][b];
+        count[1][b + 1] += count[1][b];
+    }
+    for (int i = 0; i < n; i++)
+        tmp[count[0][(key[i] >> 8) & 0xff]++] = key[i];
+    for (int i = 0; i < n; i++)
+        key[count[1][tmp[i] >> 16]++] = tmp[i];
 }
 
 void DrawScaleds(void)
@@ -1110,7 +1190,7 @@ void DrawScaleds(void)
     for (int i = 0; i < numvisable; i++)
         if (vislist[i].viewheight < 32000)
             order[drawn++] = ((uint32_t)(vislist[i].viewheight + 32768) << 8) | (uint32_t)i;
-    std::sort(order, order + drawn);
+    SortKeys(order, drawn);
     for (int k = 0; k < drawn; k++) {
         farthest = &vislist[order[k] & 0xff];
         ScaleShape(farthest->viewx, farthest->shapenum, (unsigned)(uint16_t)farthest->viewheight,
