@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -49,9 +48,9 @@ static int64_t MonotonicMicros(void)
     return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
-static void PauseMicros(int us)
+static void PauseMicros(uint32_t seen, int us)
 {
-    usleep(us);
+    PLAT_940AwaitCore(seen, us);
 }
 
 const OPL940Clock OPL940_DefaultClock = {MonotonicMicros, PauseMicros};
@@ -70,16 +69,52 @@ static bool stuck = false;
 static int32_t framesAhead[OPL940_MAX_CHIPS];
 static int32_t framesLost[OPL940_MAX_CHIPS];
 
+// The pieces of the mix buffer being rendered that are still to be filled,
+// in order, each with the frames it takes from the ring (the rest repeat
+// the last sample); framesAssigned adds those up.
+struct PendingPiece {
+    int16_t *buffer;
+    int32_t length, want;
+};
+static PendingPiece pendingPieces[OPL940_MAX_CHIPS][OPL940_MAX_PENDING];
+static int numPending[OPL940_MAX_CHIPS];
+static int32_t framesAssigned[OPL940_MAX_CHIPS];
+// Between YM3812BeginUpdates and YM3812EndUpdates stores do not ring the
+// core's doorbell (unrung says one was held back): it is rung once, when
+// the main core is about to wait for the core.
+static bool batching = false;
+static bool unrung = false;
+
 static inline int32_t LoadAcquire(const int32_t *p)
 {
     return __atomic_load_n(p, __ATOMIC_ACQUIRE);
 }
 
-// Every store the second core reads is followed by a ring of its doorbell.
+// Every store the second core reads is followed by a ring of its doorbell,
+// but while a mix buffer's messages are gathered: they go out together.
 static inline void StoreRelease(int32_t *p, int32_t v)
 {
     __atomic_store_n(p, v, __ATOMIC_RELEASE);
-    PLAT_940Notify();
+    if (batching)
+        unrung = true;
+    else
+        PLAT_940Notify();
+}
+
+// Room in a sample ring, for a core that may wait for it.
+static inline void StoreReadPos(int which, int32_t v)
+{
+    __atomic_store_n(BufReadPos[which], v, __ATOMIC_SEQ_CST);
+    PLAT_940NotifyRoom();
+}
+
+// What was held back goes out.
+static void RingHeldBack(void)
+{
+    if (unrung) {
+        unrung = false;
+        PLAT_940Notify();
+    }
 }
 
 static int32_t PendingMessages(void)
@@ -110,15 +145,18 @@ static bool RoomFor(int count)
         return true;
     if (CoreStuck())
         return false;
+    RingHeldBack();
     const int64_t deadline = OPL940_Clock.now() + OPL940_FULL_WAIT_US;
-    while (PendingMessages() > OPL940_NUM_MESSAGES - count) {
+    for (;;) {
+        const uint32_t seen = PLAT_940CoreSignal();
+        if (PendingMessages() <= OPL940_NUM_MESSAGES - count)
+            return true;
         if (OPL940_Clock.now() >= deadline) {
             MarkStuck();
             return false;
         }
-        OPL940_Clock.pause(100);
+        OPL940_Clock.pause(seen, OPL940_FULL_PAUSE_US);
     }
-    return true;
 }
 
 static void Post(int type, int chip, int a, int b)
@@ -398,8 +436,10 @@ int YM3812Init(int num, int clock, int rate)
     opl::OPL_BuildTables(tl_tab, sin_tab);
 
     stuck = false;
+    batching = unrung = false;
     for (int j = 0; j < num; j++) {
         framesAhead[j] = framesLost[j] = 0;
+        numPending[j] = framesAssigned[j] = 0;
         BufWritePos[j] = (int32_t *)(g_pSharedMemory + OPL940_WRITEPOS + 4 * j);
         BufReadPos[j] = (int32_t *)(g_pSharedMemory + OPL940_READPOS + 4 * j);
         SharedBuffer[j] = (int16_t *)(g_pSharedMemory + OPL940_RING + 512 * j);
@@ -429,12 +469,16 @@ void YM3812Shutdown(void)
     printf("OPL2 ...\n");
     PostMessage(OPLMSG_SHUTDOWN, 0, 0, 0);
     const int64_t deadline = OPL940_Clock.now() + (int64_t)OPL940_SHUTDOWN_WAIT_MS * 1000;
-    while (LoadAcquire(NExecutedMessages) != *NSubmittedMessages && OPL940_Clock.now() < deadline) {
+    for (;;) {
+        const uint32_t seen = PLAT_940CoreSignal();
+        if (LoadAcquire(NExecutedMessages) == *NSubmittedMessages || OPL940_Clock.now() >= deadline)
+            break;
         // Nobody reads the rings any more: a core in the middle of a
         // request must not wait for room.
         for (int j = 0; j < *YM3812NumChips; j++)
-            StoreRelease(BufReadPos[j], LoadAcquire(BufWritePos[j]));
-        OPL940_Clock.pause(1000);
+            if (*BufReadPos[j] != LoadAcquire(BufWritePos[j]))
+                StoreReadPos(j, LoadAcquire(BufWritePos[j]));
+        OPL940_Clock.pause(seen, OPL940_SHUTDOWN_PAUSE_US);
     }
     printf("OPL2 end\n");
     for (int j = 0; j < OPL940_MAX_CHIPS; j++) {
@@ -549,7 +593,9 @@ static int CopyRing(int which, int16_t *buffer, int length, int skip)
         rp = (rp + 1) & (OPL940_RING_SAMPLES - 1);
         buffer[2 * i] = buffer[2 * i + 1] = s;
     }
-    StoreRelease(BufReadPos[which], rp);
+    // A look that takes nothing makes no room.
+    if (rp != (*BufReadPos[which] & (OPL940_RING_SAMPLES - 1)))
+        StoreReadPos(which, rp);
     return k;
 }
 
@@ -559,18 +605,20 @@ static int TakeReady(int which, int16_t *buffer, int length)
     return CopyRing(which, buffer, length, 0);
 }
 
-// The frames asked for by earlier calls are taken as the core delivers them.
-// The ring holds at most 255 of them, so a large request is read as it is
-// written. A core that makes no progress for a while is given up on.
-static int TakeRendered(int which, int16_t *buffer, int length)
+// The want frames of a piece are taken as the core delivers them, after
+// the frames given out as repeats earlier, which are passed over. The ring
+// holds at most 255 of them, so a large request is read as it is written.
+// A core that makes no progress for a while is given up on: the frames
+// it still owes the piece are then counted lost.
+static int TakeRendered(int which, int16_t *buffer, int want)
 {
     int32_t &ahead = framesAhead[which];
     int32_t &lost = framesLost[which];
-    int want = ahead - lost < length ? ahead - lost : length;
     int got = 0;
-    int spins = 0;
+    RingHeldBack();
     int64_t deadline = OPL940_Clock.now() + OPL940_RENDER_WAIT_US;
     for (;;) {
+        const uint32_t seen = PLAT_940CoreSignal();
         int available = RingAvailable(which);
         int skip = available < lost ? available : lost;
         int k = CopyRing(which, buffer + 2 * got, want - got, skip);
@@ -589,13 +637,47 @@ static int TakeRendered(int which, int16_t *buffer, int length)
             MarkStuck();
             break;
         }
-        if (++spins < 200)
-            sched_yield();
-        else
-            OPL940_Clock.pause(50);
+        OPL940_Clock.pause(seen, OPL940_RENDER_PAUSE_US);
     }
     lost += want - got;
     return got;
+}
+
+// The frames after got repeat the last sample read.
+static void RepeatLast(int which, int16_t *buffer, int got, int length)
+{
+    if (got >= length)
+        return;
+    int16_t s = Amp(SharedBuffer[which][(*BufReadPos[which] - 1) & (OPL940_RING_SAMPLES - 1)]);
+    for (int i = got; i < length; i++)
+        buffer[2 * i] = buffer[2 * i + 1] = s;
+}
+
+// Fills the pieces gathered so far, in order, once the core has them.
+static void FillPending(int which)
+{
+    if (!numPending[which])
+        return;
+    for (int i = 0; i < numPending[which]; i++) {
+        const PendingPiece &p = pendingPieces[which][i];
+        RepeatLast(which, p.buffer, TakeRendered(which, p.buffer, p.want), p.length);
+    }
+    numPending[which] = 0;
+    framesAssigned[which] = 0;
+}
+
+void YM3812BeginUpdates(int which)
+{
+    if (which >= 0 && which < OPL940_MAX_CHIPS && SharedBuffer[which] && core940Running)
+        batching = true;
+}
+
+void YM3812EndUpdates(int which)
+{
+    if (which >= 0 && which < OPL940_MAX_CHIPS && SharedBuffer[which])
+        FillPending(which);
+    batching = false;
+    RingHeldBack(); // the request for the next buffer
 }
 
 void YM3812UpdateOne(int which, int16_t *buffer, int length)
@@ -614,11 +696,28 @@ void YM3812UpdateOne(int which, int16_t *buffer, int length)
     } else if (pending < OPL940_NUM_MESSAGES)
         warn = 1;
 
-    int got = core940Running ? TakeRendered(which, buffer, length) : TakeReady(which, buffer, length);
-    if (got < length) {
-        int16_t s = Amp(SharedBuffer[which][(*BufReadPos[which] - 1) & (OPL940_RING_SAMPLES - 1)]);
-        for (int i = got; i < length; i++)
-            buffer[2 * i] = buffer[2 * i + 1] = s;
+    if (!core940Running) {
+        RepeatLast(which, buffer, TakeReady(which, buffer, length), length);
+    } else {
+        // A piece may wait to be filled while the core can render all that
+        // is asked of it without the ring filling up, since no one reads
+        // the ring until the end; otherwise what waits is filled first.
+        auto canDefer = [&] {
+            return batching && numPending[which] < OPL940_MAX_PENDING &&
+                   framesAhead[which] + length < OPL940_RING_SAMPLES;
+        };
+        if (!canDefer())
+            FillPending(which);
+        // The frames asked for by earlier calls and not yet given to a piece.
+        int32_t owed = framesAhead[which] - framesLost[which] - framesAssigned[which];
+        int want = owed < length ? owed : length;
+        if (want < 0)
+            want = 0;
+        if (canDefer()) {
+            pendingPieces[which][numPending[which]++] = {buffer, length, want};
+            framesAssigned[which] += want;
+        } else
+            RepeatLast(which, buffer, TakeRendered(which, buffer, want), length);
     }
 
     if (PostMessage(OPLMSG_RENDER, which, length, 0) && core940Running)

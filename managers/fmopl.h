@@ -43,6 +43,12 @@ int YM3812Write(int which, int r, int v);
 unsigned char YM3812Read(int which, int port);
 int YM3812TimerOver(int which, int c);
 void YM3812UpdateOne(int which, int16_t *buffer, int length);
+// Around the renders of one mix buffer: the updates between the two may be
+// filled only by the end, so that the second core is asked once for all
+// the buffer's pieces and waited for once, instead of once a piece. What
+// each piece holds is the same either way.
+void YM3812BeginUpdates(int which);
+void YM3812EndUpdates(int which);
 void YM3812SetTimerHandler(int which, OPL_TIMERHANDLER handler, int param);
 void YM3812SetIRQHandler(int which, OPL_IRQHANDLER handler, int param);
 void YM3812SetUpdateHandler(int which, OPL_UPDATEHANDLER handler, int param);
@@ -55,13 +61,21 @@ constexpr int OPL940_FULL_WAIT_US = 100000;
 // How long a render waits for the frames it asked the second core for,
 // without seeing it make progress.
 constexpr int OPL940_RENDER_WAIT_US = 50000;
+// The longest pause of each wait between two looks at the second core; a
+// core that answers ends it sooner.
+constexpr int OPL940_RENDER_PAUSE_US = 1000;
+constexpr int OPL940_FULL_PAUSE_US = 100;
+constexpr int OPL940_SHUTDOWN_PAUSE_US = 1000;
+// Pieces of one mix buffer that wait to be filled together.
+constexpr int OPL940_MAX_PENDING = 64;
 
 // What the waits above are measured by: a monotonic clock in microseconds,
-// and the pause between two looks at the second core, which may last
-// longer than asked. Tests drive both.
+// and the pause between two looks at the second core, which lasts until the
+// core has moved on from seen (PLAT_940CoreSignal, read before the look) or
+// about us have passed, and may last longer than asked. Tests drive both.
 struct OPL940Clock {
     int64_t (*now)(void);
-    void (*pause)(int us);
+    void (*pause)(uint32_t seen, int us);
 };
 extern OPL940Clock OPL940_Clock;
 extern const OPL940Clock OPL940_DefaultClock;

@@ -8,10 +8,10 @@
 
 #if QD_SECOND_GAME
 #include "fmopl_synth.h"
-const SDChip SD_DefaultChip = {opl::YM3812Init, opl::YM3812Write, opl::YM3812UpdateOne};
+const SDChip SD_DefaultChip = {opl::YM3812Init, opl::YM3812Write, opl::YM3812UpdateOne, NULL, NULL};
 #else
 #include "fmopl.h"
-const SDChip SD_DefaultChip = {YM3812Init, YM3812Write, YM3812UpdateOne};
+const SDChip SD_DefaultChip = {YM3812Init, YM3812Write, YM3812UpdateOne, YM3812BeginUpdates, YM3812EndUpdates};
 #endif
 SDChip SD_Chip = SD_DefaultChip;
 void (*SD_PlayWatch)(soundnames sound, int leftpos, int rightpos) = NULL;
@@ -369,7 +369,7 @@ void SD_ContinueMusic(int chunk, int startoffs)
 
 // Runs on the mixing thread with the audio device locked: chip writes land
 // on tick boundaries within the rendered stream.
-void SDL_QMFMusicPlayer(void *udata, Uint8 *stream, int len)
+static void RenderTicks(Uint8 *stream, int len)
 {
     int frames = len >> 2;
     int16_t *pos = (int16_t *)stream;
@@ -427,6 +427,15 @@ void SDL_QMFMusicPlayer(void *udata, Uint8 *stream, int len)
 
         numreadysamples = samplesPerMusicTick;
     }
+}
+
+void SDL_QMFMusicPlayer(void *udata, Uint8 *stream, int len)
+{
+    if (SD_Chip.begin)
+        SD_Chip.begin(0);
+    RenderTicks(stream, len);
+    if (SD_Chip.end)
+        SD_Chip.end(0);
 }
 
 /*

@@ -25,10 +25,15 @@ constexpr int EFFECT_TICKS = 5;    // music ticks per AdLib effect step
 // The chip the manager drives: the second-core interface in the first-game
 // build, the in-process synthesizer in the second. Tests put a recording
 // chip in its place.
+// The hook brackets each mix buffer's renders with begin and end where the
+// chip has them (null where every render is filled at once): the pieces
+// rendered between the two need only be filled by the end.
 struct SDChip {
     int (*init)(int chips, int clock, int rate);
     int (*write)(int chip, int reg, int value);
     void (*update)(int chip, int16_t *buffer, int frames);
+    void (*begin)(int chip);
+    void (*end)(int chip);
 };
 extern SDChip SD_Chip;
 extern const SDChip SD_DefaultChip;

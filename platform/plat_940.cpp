@@ -154,9 +154,41 @@ void PLAT_940Notify(void)
         Futex(&doorbell, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
 
-// Sleeps unless the doorbell rang since it read seen.
+// Rung by the core each time it lies down; main-core threads sleep on it
+// while they wait for the core (they take turns, under the audio lock, but
+// a test may wait beside them).
+static std::atomic<uint32_t> answerBell{0};
+static std::atomic<int> mainWaiting{0};
+
+uint32_t PLAT_940CoreSignal(void)
+{
+    return answerBell.load();
+}
+
+void PLAT_940AwaitCore(uint32_t seen, int us)
+{
+    if (us <= 0)
+        return;
+    mainWaiting.fetch_add(1);
+    if (answerBell.load() == seen) {
+        timespec timeout = {us / 1000000, (long)(us % 1000000) * 1000};
+        syscall(SYS_futex, (uint32_t *)&answerBell, FUTEX_WAIT_PRIVATE, seen, &timeout, NULL, 0);
+    }
+    mainWaiting.fetch_sub(1);
+}
+
+static void Answer(void)
+{
+    answerBell.fetch_add(1);
+    if (mainWaiting.load())
+        Futex(&answerBell, FUTEX_WAKE_PRIVATE, INT_MAX);
+}
+
+// Sleeps unless the doorbell rang since it read seen. Whoever waits for the
+// core is told first: it has done what it can.
 static void Doze(uint32_t seen)
 {
+    Answer();
     dozingOn.store(seen);
     coreAsleep.store(true);
     if (doorbell.load() == seen) {
@@ -164,6 +196,17 @@ static void Doze(uint32_t seen)
         plat940Record.wakes++;
     }
     coreAsleep.store(false);
+}
+
+// Set while the core looks for room in a sample ring and sleeps for it. It
+// is set before the core looks and the main core stores its read position
+// before it reads it: either the core sees the room or the main core rings.
+static std::atomic<bool> roomWanted{false};
+
+void PLAT_940NotifyRoom(void)
+{
+    if (roomWanted.load())
+        PLAT_940Notify();
 }
 
 bool PLAT_940CoreWaits(void)
@@ -217,13 +260,17 @@ static void Render(const Plat940Synth *core, uint8_t *shared, int chip, int fram
         for (int i = 0; i < m; i++) {
             int32_t wp = LoadAcquire(writepos) & (OPL940_RING_SAMPLES - 1);
             int32_t next = (wp + 1) & (OPL940_RING_SAMPLES - 1);
-            for (;;) {
+            while (next == (LoadAcquire(readpos) & (OPL940_RING_SAMPLES - 1))) {
+                roomWanted.store(true);
                 uint32_t seen = doorbell.load();
-                if (next != (LoadAcquire(readpos) & (OPL940_RING_SAMPLES - 1)))
-                    break;
-                if (!CoreReleased())
+                const bool full = next == (__atomic_load_n(readpos, __ATOMIC_SEQ_CST) & (OPL940_RING_SAMPLES - 1));
+                if (full && !CoreReleased()) {
+                    roomWanted.store(false);
                     return;
-                Doze(seen);
+                }
+                if (full)
+                    Doze(seen);
+                roomWanted.store(false);
             }
             int s = tmp[2 * i];
             ring[wp] = (int16_t)(s == 32767 ? 8192 : s / 4);

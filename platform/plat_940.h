@@ -113,6 +113,19 @@ bool PLAT_940WaitIdle(int ms);
 // The handheld's second core watches its mailbox by itself; ours sleeps
 // until it is told.
 void PLAT_940Notify(void);
+// The main core has read samples: rings only when the core waits for room
+// in a sample ring, so that reading what the core has finished does not
+// wake it for nothing. Store the read position sequentially consistent
+// before.
+void PLAT_940NotifyRoom(void);
+// The other way round: a count the core moves on each time it has done all
+// it can (every message carried out, or the sample ring full), and a sleep
+// of the main core until it moved on from seen or us microseconds passed.
+// Read the count before looking at the window, so that what the core does
+// after the look ends the sleep at once. The handheld's main core would
+// look again after a pause; ours sleeps until it is answered.
+uint32_t PLAT_940CoreSignal(void);
+void PLAT_940AwaitCore(uint32_t seen, int us);
 // True while the core has nothing it can do until the main core writes
 // again: it sleeps and nothing was rung since it lay down (also when this
 // process has no core). False while it works or waits for a processor.

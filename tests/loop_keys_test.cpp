@@ -73,7 +73,7 @@ class InPlayKeys : public ::testing::Test {
         StartPanel("loop_keys", false);
         CA_CacheGrChunk(STATUSBARPIC);
         LoadLatchMem();
-        SD_Chip = {NoInit, NoWrite, NoUpdate};
+        SD_Chip = {NoInit, NoWrite, NoUpdate, NULL, NULL};
         MusicMode = music_AdLib;
     }
     static void TearDownTestSuite()

@@ -172,7 +172,7 @@ protected:
             CAL_SetupAudioFile();
         }
 
-        SD_Chip = {RecInit, RecWrite, RecUpdate};
+        SD_Chip = {RecInit, RecWrite, RecUpdate, NULL, NULL};
         AdLibPresent = SoundBlasterPresent = true;
         SoundMode = fx_Off;
         MusicMode = music_Off;

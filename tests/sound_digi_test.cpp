@@ -89,10 +89,10 @@ public:
 
         param_samplerate = 11025;
         param_audiobuffer = 128;
-        SD_Chip = {RecInit, RecWrite, SilentUpdate};
+        SD_Chip = {RecInit, RecWrite, SilentUpdate, NULL, NULL};
         SD_Startup();
         SDL_LockAudio();
-        SD_Chip = {RecInit, SilentWrite, SilentUpdate};
+        SD_Chip = {RecInit, SilentWrite, SilentUpdate, NULL, NULL};
         SDL_UnlockAudio();
         for (int i = 0; i < 4; i++)
             SD_PrepareSound(i);

@@ -93,7 +93,7 @@ TEST_P(FmPath, MixerOutputIsTheSynthesizerLateByOneRequest)
     const long want = std::max<long>(5L * c.buffer, c.rate * 6L / 10);
 
     ChildResult r = RunChild([&] {
-        StartSoundOnDiskDriver(outFile, c.rate, c.buffer, {SD_DefaultChip.init, RecWrite, RecUpdate});
+        StartSoundOnDiskDriver(outFile, c.rate, c.buffer, {SD_DefaultChip.init, RecWrite, RecUpdate, SD_DefaultChip.begin, SD_DefaultChip.end});
         int freq = 0, channels = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&freq, &format, &channels);
@@ -212,7 +212,7 @@ TEST_P(FmPathSweep, HookOutputIsTheSynthesizerLateByOneRequest)
             CAL_SetupAudioFile();
             // The chip as start-up leaves it, without opening the mixer.
             param_samplerate = rate;
-            SD_Chip = {SD_DefaultChip.init, RecWrite, RecUpdate};
+            SD_Chip = {SD_DefaultChip.init, RecWrite, RecUpdate, SD_DefaultChip.begin, SD_DefaultChip.end};
 #if !QD_SECOND_GAME
             UseCountedPauses();
 #endif

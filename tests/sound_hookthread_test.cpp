@@ -39,7 +39,8 @@ TEST(SoundHookThread, GameThreadPlaysPollsAndReloadsWhileTheHookRuns)
         // many hook calls as possible in the time.
         gameThread = pthread_self();
         StartSoundOnDiskDriver(dir + "/out.raw", 11025, 128,
-                               {SD_DefaultChip.init, SD_DefaultChip.write, CountingUpdate});
+                               {SD_DefaultChip.init, SD_DefaultChip.write, CountingUpdate, SD_DefaultChip.begin,
+                                SD_DefaultChip.end});
         if (!SD_Started) {
             printf("no audio\n");
             return;

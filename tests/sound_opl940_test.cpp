@@ -473,7 +473,7 @@ TEST_F(Opl940, FullRingNeverSplitsAWrite)
 // as on a busy machine.
 int64_t fakeNow;
 int64_t FakeNow() { return fakeNow; }
-void OversleepingPause(int us)
+void OversleepingPause(uint32_t, int us)
 {
     fakeNow += 3 * us;
     sched_yield();
@@ -494,9 +494,9 @@ struct StalledWait {
     int64_t longestPause;
 };
 const StalledWait kStalledWaits[] = {
-    {"render", OPL940_RENDER_WAIT_US, 50},
-    {"full ring", OPL940_FULL_WAIT_US, 100},
-    {"shut-down", OPL940_SHUTDOWN_WAIT_MS * 1000, 1000},
+    {"render", OPL940_RENDER_WAIT_US, OPL940_RENDER_PAUSE_US},
+    {"full ring", OPL940_FULL_WAIT_US, OPL940_FULL_PAUSE_US},
+    {"shut-down", OPL940_SHUTDOWN_WAIT_MS * 1000, OPL940_SHUTDOWN_PAUSE_US},
 };
 
 class Opl940Waits : public Opl940 {
@@ -587,6 +587,61 @@ TEST_F(Opl940, CoreSleepsUntilAskedAndWakesWithinAMixBuffer)
     std::sort(took.begin(), took.end());
     EXPECT_LT(took[took.size() / 2], 1000000 * 128 / RATE);
     EXPECT_GE(plat940Record.wakes - wakes, 21);
+}
+
+// The pieces of a mix buffer, cut at ticks of 15 frames as the hook cuts
+// them, between YM3812BeginUpdates and YM3812EndUpdates: the core is rung
+// once for all of them (once more each time the pieces waiting would fill
+// its sample ring) instead of once a piece, and each piece still holds
+// exactly what the one before it asked for.
+TEST_F(Opl940, MixBufferAsksTheCoreOnceAndEachPieceHoldsItsFrames)
+{
+    for (int buffer : {128, 512, 4096}) {
+        SCOPED_TRACE(buffer);
+        plat940Record.programPresent = true;
+        Init();
+        for (auto &w : kNote)
+            YM3812Write(0, w[0], w[1]);
+        ASSERT_TRUE(PLAT_940WaitIdle(2000));
+        const int wakes = plat940Record.wakes;
+
+        const int buffers = 3 + 4000 / buffer;
+        std::vector<int16_t> got;
+        int tickLeft = 0;
+        for (int b = 0; b < buffers; b++) {
+            std::vector<int16_t> buf(2 * buffer, 0x5555);
+            YM3812BeginUpdates(0);
+            for (int at = 0; at < buffer;) {
+                if (!tickLeft)
+                    tickLeft = 15;
+                const int n = std::min(tickLeft, buffer - at);
+                YM3812UpdateOne(0, buf.data() + 2 * at, n);
+                at += n;
+                tickLeft -= n;
+            }
+            YM3812EndUpdates(0);
+            got.insert(got.end(), buf.begin(), buf.end());
+            SDL_Delay(1); // the core lies down between two buffers, as it does between two mixes
+        }
+        // One ring a buffer, and one for each 240 frames past the first.
+        EXPECT_LE(plat940Record.wakes - wakes, buffers * (1 + (buffer - 1) / 240) + 2);
+
+        testing::internal::CaptureStdout();
+        YM3812Shutdown();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(OPL940DroppedMessages, 0);
+        std::vector<int16_t> ref = NoteInProcess(got.size() / 2);
+        size_t mismatches = 0, first = SIZE_MAX;
+        for (size_t i = 0; i < got.size() / 2; i++) {
+            int16_t expect = i < 15 ? 0 : ref[2 * (i - 15)];
+            if (got[2 * i] != expect || got[2 * i + 1] != expect) {
+                mismatches++;
+                first = std::min(first, i);
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << "first at frame " << first;
+        PLAT_940Reset();
+    }
 }
 
 } // namespace

@@ -12,8 +12,6 @@
 
 #if !QD_SECOND_GAME
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "fmopl.h"
@@ -30,9 +28,9 @@ inline int64_t PausedNow()
     return PausedMicros().load();
 }
 
-inline void CountedPause(int us)
+inline void CountedPause(uint32_t seen, int us)
 {
-    usleep(us);
+    PLAT_940AwaitCore(seen, us);
     if (PLAT_940CoreWaits())
         PausedMicros() += us;
 }
