@@ -975,6 +975,36 @@ static const byte *SpriteShape(int shapenum)
 static byte *spriteRowTexel;
 static int spriteRowTexels;
 
+// Rows y .. y1 - 1 of a post w columns wide (w at least 2) from dest, each
+// row one texel: two stores a row, overlapping where w is not a power of
+// two, up to 16 columns.
+static inline void DrawRowsWide(byte *dest, size_t pitch, const byte *src, const byte *rowtexel, int y, int y1,
+                                int w)
+{
+    if (w <= 4) {
+        for (; y < y1; y++, dest += pitch) {
+            const uint16_t v = (uint16_t)(src[rowtexel[y]] * 0x0101u);
+            memcpy(dest, &v, 2);
+            memcpy(dest + w - 2, &v, 2);
+        }
+    } else if (w <= 8) {
+        for (; y < y1; y++, dest += pitch) {
+            const uint32_t v = src[rowtexel[y]] * 0x01010101u;
+            memcpy(dest, &v, 4);
+            memcpy(dest + w - 4, &v, 4);
+        }
+    } else if (w <= 16) {
+        for (; y < y1; y++, dest += pitch) {
+            const uint64_t v = src[rowtexel[y]] * 0x0101010101010101ull;
+            memcpy(dest, &v, 8);
+            memcpy(dest + w - 8, &v, 8);
+        }
+    } else {
+        for (; y < y1; y++, dest += pitch)
+            memset(dest, src[rowtexel[y]], (size_t)w);
+    }
+}
+
 static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clipheight)
 {
     const int pixheight = scale * 2;
@@ -1025,11 +1055,23 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
     // A sprite at least as tall as its texels has posts of many rows, drawn
     // four rows a turn as the wall posts are; a smaller one's posts are a few
     // rows each, where a second loop would only add a loop end to mispredict.
-    const bool tall = pixheight >= 64;
-    for (int x = xa; x < xb; x++, colfrac += colstep) {
-        if (clipheight >= 0 && wallheight[x] > clipheight)
+    // One twice as wide as its texels shows each texel column in two or more
+    // screen columns side by side, drawn together: each row's texel read once
+    // for all of them.
+    const bool tall = pixheight >= 64, wide = pixheight >= 128;
+    for (int x = xa; x < xb;) {
+        if (clipheight >= 0 && wallheight[x] > clipheight) {
+            x++;
+            colfrac += colstep;
             continue;
+        }
         const int i = (int)(colfrac >> 40);
+        int w = 1;
+        colfrac += colstep;
+        if (wide)
+            for (; x + w < xb && (int)(colfrac >> 40) == i && !(clipheight >= 0 && wallheight[x + w] > clipheight);
+                 w++)
+                colfrac += colstep;
         for (const byte *post = shape + QD_ReadU16(shape + 4 + 2 * (i - first)); QD_ReadU16(post); post += 6) {
             const int end = QD_ReadU16(post) >> 1;
             const byte *src = shape + QD_ReadS16(post + 2);
@@ -1037,6 +1079,10 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
             const int y1 = RowTop(end);
             int y = RowTop(start);
             byte *dest = vbuf + (size_t)y * pitch + x;
+            if (w > 1) {
+                DrawRowsWide(dest, pitch, src, rowtexel, y, y1, w);
+                continue;
+            }
             if (tall) {
                 for (; y + 4 <= y1; y += 4, dest += 4 * pitch) {
                     dest[0] = src[rowtexel[y]];
@@ -1048,6 +1094,7 @@ static void DrawSpriteScaled(int xcenter, const byte *shape, int scale, int clip
             for (; y < y1; y++, dest += pitch)
                 *dest = src[rowtexel[y]];
         }
+        x += w;
     }
 }
 
