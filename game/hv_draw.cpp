@@ -186,15 +186,24 @@ void ScalePost(void)
     const byte *src = postsource;
     // Four rows a turn, each from its own multiple of the step (the same
     // sums as one step at a time): the rows' texels and stores overlap
-    // instead of waiting on one running sum and one loop end each.
+    // instead of waiting on one running sum and one loop end each. The last
+    // four rows end the post, drawing again what rows before them already
+    // hold, rather than a second loop for the rest with its own loop end to
+    // mispredict.
+    auto FourRows = [src, step, pitch](byte *d, uint64_t a) {
+        d[0] = src[a >> 40];
+        d[pitch] = src[(a + step) >> 40];
+        d[2 * pitch] = src[(a + 2 * step) >> 40];
+        d[3 * pitch] = src[(a + 3 * step) >> 40];
+    };
     int n = y1 - y0;
-    for (; n >= 4; n -= 4) {
-        dest[0] = src[acc >> 40];
-        dest[pitch] = src[(acc + step) >> 40];
-        dest[2 * pitch] = src[(acc + 2 * step) >> 40];
-        dest[3 * pitch] = src[(acc + 3 * step) >> 40];
-        acc += 4 * step;
-        dest += 4 * pitch;
+    if (n >= 4) {
+        byte *const last = dest + (size_t)(n - 4) * pitch;
+        const uint64_t lastacc = acc + (uint64_t)(n - 4) * step;
+        for (; n > 4; n -= 4, acc += 4 * step, dest += 4 * pitch)
+            FourRows(dest, acc);
+        FourRows(last, lastacc);
+        return;
     }
     for (; n > 0; n--) {
         *dest = src[acc >> 40];
