@@ -177,7 +177,14 @@ void ScalePost(void)
     const int y1 = half + h < viewheight ? half + h : viewheight;
     if (y0 >= y1)
         return;
-    const uint64_t recip = TexelFrac(1, (uint64_t)h);
+    // Neighbouring posts mostly share their height: the reciprocal, a wide
+    // division, is kept for the last height.
+    static int recipheight;
+    static uint64_t recip;
+    if (h != recipheight) {
+        recipheight = h;
+        recip = TexelFrac(1, (uint64_t)h);
+    }
     const uint64_t step = 32 * recip;
     uint64_t acc = 31 * recip + (uint64_t)(y0 - top) * step;
 
