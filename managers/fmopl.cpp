@@ -79,7 +79,7 @@ struct PendingPiece {
 static PendingPiece pendingPieces[OPL940_MAX_CHIPS][OPL940_MAX_PENDING];
 static int numPending[OPL940_MAX_CHIPS];
 static int32_t framesAssigned[OPL940_MAX_CHIPS];
-// Between YM3812BeginUpdates and YM3812EndUpdates stores do not ring the
+// Between YM3812BeginUpdates and YM3812EndUpdates messages do not ring the
 // core's doorbell (unrung says one was held back): it is rung once, when
 // the main core is about to wait for the core.
 static bool batching = false;
@@ -88,17 +88,6 @@ static bool unrung = false;
 static inline int32_t LoadAcquire(const int32_t *p)
 {
     return __atomic_load_n(p, __ATOMIC_ACQUIRE);
-}
-
-// Every store the second core reads is followed by a ring of its doorbell,
-// but while a mix buffer's messages are gathered: they go out together.
-static inline void StoreRelease(int32_t *p, int32_t v)
-{
-    __atomic_store_n(p, v, __ATOMIC_RELEASE);
-    if (batching)
-        unrung = true;
-    else
-        PLAT_940Notify();
 }
 
 // Room in a sample ring, for a core that may wait for it.
@@ -145,7 +134,6 @@ static bool RoomFor(int count)
         return true;
     if (CoreStuck())
         return false;
-    RingHeldBack();
     const int64_t deadline = OPL940_Clock.now() + OPL940_FULL_WAIT_US;
     for (;;) {
         const uint32_t seen = PLAT_940CoreSignal();
@@ -155,10 +143,15 @@ static bool RoomFor(int count)
             MarkStuck();
             return false;
         }
+        RingHeldBack();
         OPL940_Clock.pause(seen, OPL940_FULL_PAUSE_US);
     }
 }
 
+// A register write does not ring the doorbell by itself: the core need not
+// carry it out before the next request that waits for the core (a render,
+// a read, a shut-down), which rings for it; so an effect's dozen writes
+// from the game thread wake the core once, not a dozen times.
 static void Post(int type, int chip, int a, int b)
 {
     uint32_t next = (uint32_t)*NSubmittedMessages + 1;
@@ -167,7 +160,10 @@ static void Post(int type, int chip, int a, int b)
     msg->chip = chip;
     msg->a = a;
     msg->b = b;
-    StoreRelease(NSubmittedMessages, (int32_t)next);
+    __atomic_store_n(NSubmittedMessages, (int32_t)next, __ATOMIC_RELEASE);
+    unrung = true;
+    if (!batching && type != OPLMSG_WRITE)
+        RingHeldBack();
 }
 
 static bool PostMessage(int type, int chip, int a, int b)
@@ -615,7 +611,6 @@ static int TakeRendered(int which, int16_t *buffer, int want)
     int32_t &ahead = framesAhead[which];
     int32_t &lost = framesLost[which];
     int got = 0;
-    RingHeldBack();
     int64_t deadline = OPL940_Clock.now() + OPL940_RENDER_WAIT_US;
     for (;;) {
         const uint32_t seen = PLAT_940CoreSignal();
@@ -637,6 +632,7 @@ static int TakeRendered(int which, int16_t *buffer, int want)
             MarkStuck();
             break;
         }
+        RingHeldBack(); // only a wait needs the core to hear of what was held back
         OPL940_Clock.pause(seen, OPL940_RENDER_PAUSE_US);
     }
     lost += want - got;

@@ -28,6 +28,8 @@ namespace {
 constexpr int CLOCK = 3579545;
 constexpr int RATE = 11025;
 
+int64_t MonotonicMicros();
+
 class Opl940 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,6 +81,26 @@ protected:
         std::vector<int16_t> buf(2 * frames, 0x5555);
         YM3812UpdateOne(0, buf.data(), frames);
         return buf;
+    }
+    // A running core that has carried out everything and lies asleep: the
+    // count of its wakes so far.
+    int SleepingCore()
+    {
+        plat940Record.programPresent = true;
+        Init();
+        EXPECT_TRUE(PLAT_940WaitIdle(2000));
+        SDL_Delay(20);
+        return plat940Record.wakes;
+    }
+    // A render, and the microseconds until the core has carried out every
+    // message posted (a second at most).
+    int64_t UpdateUntilCarriedOut(int frames)
+    {
+        const int64_t start = MonotonicMicros();
+        Update(frames);
+        while (Executed() != Submitted() && MonotonicMicros() - start < 1000000)
+            sched_yield();
+        return MonotonicMicros() - start;
     }
 };
 
@@ -567,26 +589,34 @@ TEST_F(Opl940Waits, StalledCoreAndFullRingWaitsLastTheirBoundInRealTime)
 // 11025 Hz) so that the frames are there when the hook comes back.
 TEST_F(Opl940, CoreSleepsUntilAskedAndWakesWithinAMixBuffer)
 {
-    plat940Record.programPresent = true;
-    Init();
-    ASSERT_TRUE(PLAT_940WaitIdle(2000));
-    SDL_Delay(20);
-    const int wakes = plat940Record.wakes;
+    const int wakes = SleepingCore();
     SDL_Delay(100);
     EXPECT_LE(plat940Record.wakes - wakes, 1);
 
     std::vector<int64_t> took;
     for (int i = 0; i < 21; i++) {
         SDL_Delay(2);
-        const int64_t start = MonotonicMicros();
-        Update(15);
-        while (Executed() != Submitted() && MonotonicMicros() - start < 1000000)
-            sched_yield();
-        took.push_back(MonotonicMicros() - start);
+        took.push_back(UpdateUntilCarriedOut(15));
     }
     std::sort(took.begin(), took.end());
     EXPECT_LT(took[took.size() / 2], 1000000 * 128 / RATE);
     EXPECT_GE(plat940Record.wakes - wakes, 21);
+}
+
+// Register writes from the game thread (an effect's instrument, a dozen of
+// them) do not wake the core: they wait in the ring for the next request
+// that rings, and are carried out before it.
+TEST_F(Opl940, WritesWakeTheCoreOnlyWithTheNextRequest)
+{
+    const int wakes = SleepingCore();
+    for (auto &w : kNote)
+        YM3812Write(0, w[0], w[1]);
+    SDL_Delay(20);
+    EXPECT_EQ(plat940Record.wakes - wakes, 0);
+    EXPECT_EQ(Submitted() - Executed(), 2 * (int)(sizeof(kNote) / sizeof(kNote[0])));
+    UpdateUntilCarriedOut(15);
+    EXPECT_EQ(Executed(), Submitted());
+    EXPECT_EQ(plat940Record.wakes - wakes, 1);
 }
 
 // The pieces of a mix buffer, cut at ticks of 15 frames as the hook cuts
@@ -598,12 +628,9 @@ TEST_F(Opl940, MixBufferAsksTheCoreOnceAndEachPieceHoldsItsFrames)
 {
     for (int buffer : {128, 512, 4096}) {
         SCOPED_TRACE(buffer);
-        plat940Record.programPresent = true;
-        Init();
+        const int wakes = SleepingCore();
         for (auto &w : kNote)
             YM3812Write(0, w[0], w[1]);
-        ASSERT_TRUE(PLAT_940WaitIdle(2000));
-        const int wakes = plat940Record.wakes;
 
         const int buffers = 3 + 4000 / buffer;
         std::vector<int16_t> got;
