@@ -8,7 +8,29 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
 #include <sstream>
+
+namespace {
+// The folders this process made, removed when it ends normally: one test
+// run makes thousands (some holding tens of megabytes), and a build folder
+// that is tested again and again would fill the disk. A process that
+// crashes leaves its folders to be looked at.
+std::vector<std::string> madeDirs;
+pid_t madeBy;
+
+void RemoveMadeDirs()
+{
+    // Children forked by RunChild inherit the list; only its maker removes.
+    if (getpid() != madeBy)
+        return;
+    for (const std::string &dir : madeDirs) {
+        std::string cmd = "rm -rf '" + dir + "'";
+        if (system(cmd.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", dir.c_str());
+    }
+}
+} // namespace
 
 ChildResult RunChild(const std::function<void()> &body)
 {
@@ -32,6 +54,7 @@ ChildResult RunChild(const std::function<void()> &body)
         dup2(fds[1], 1);
         body();
         fflush(stdout);
+        RemoveMadeDirs();
         _exit(0);
     }
     close(fds[1]);
@@ -49,12 +72,24 @@ ChildResult RunChild(const std::function<void()> &body)
     return r;
 }
 
+
 std::string MakeTempDir(const std::string &name)
 {
     std::string dir = std::string(KORVATH_BINARY_DIR) + "/testdirs/" + name + "." + std::to_string(getpid());
     std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
     if (system(cmd.c_str()) != 0)
         abort();
+    if (madeBy != getpid()) {
+        // A child's folders are its own.
+        madeDirs.clear();
+        if (!madeBy)
+            atexit(RemoveMadeDirs);
+        madeBy = getpid();
+    }
+    for (const std::string &d : madeDirs)
+        if (d == dir)
+            return dir;
+    madeDirs.push_back(dir);
     return dir;
 }
 
