@@ -72,7 +72,7 @@ constexpr int OPL940_MAX_PENDING = 64;
 // What the waits above are measured by: a monotonic clock in microseconds,
 // and the pause between two looks at the second core, which lasts until the
 // core has moved on from seen (PLAT_940CoreSignal, read before the look) or
-// about us have passed, and may last longer than asked. Tests drive both.
+// about us microseconds have passed, and may last longer than asked. Tests drive both.
 struct OPL940Clock {
     int64_t (*now)(void);
     void (*pause)(uint32_t seen, int us);
