@@ -459,7 +459,7 @@ TEST_F(Spawns, DeadGuardMarksSoftlyOutsideDemos)
 
 void CheckBuiltinSet(const char *set)
 {
-    std::string dir = std::string(KORVATH_DATA_DIR) + "/" + set;
+    std::string dir = SetDir(set);
     if (!FileExists(dir + "/maphead." + set))
         FAIL() << "no built-in data set in " << dir << " (the build writes it: build the dataset target)";
     test_clock::Use(0);

@@ -192,7 +192,7 @@ TEST_F(AudioFile, BuiltInSetsLoadEveryEffectAndSong)
     const char *set = "hv1";
     const int songs = 27;
 #endif
-    std::string setdir = std::string(KORVATH_DATA_DIR) + "/" + set;
+    std::string setdir = SetDir(set);
     snprintf(audioext, sizeof(audioext), "%s", set);
     ScopedCwd cwd(setdir);
     CAL_SetupAudioFile();

@@ -20,7 +20,7 @@ const char *const kSet = "hv1";
 TEST(DemoPlayback, ALevelSetUpForADemoStartsTheRandomTableAtItsStart)
 {
     ChildResult r = RunChild([] {
-        trace::Start(screen_fixture::SetDir(kSet).c_str());
+        trace::Start(SetDir(kSet).c_str());
         for (int recording = 0; recording < 2; recording++) {
             int index[2];
             for (int pass = 0; pass < 2; pass++) {
@@ -54,7 +54,7 @@ TEST(DemoPlayback, ALevelSetUpForADemoStartsTheRandomTableAtItsStart)
 TEST(DemoPlayback, AKeyPressedBeforeTheDemoDoesNotEndIt)
 {
     ChildResult r = RunChild([] {
-        trace::Start(screen_fixture::SetDir(kSet).c_str());
+        trace::Start(SetDir(kSet).c_str());
         CA_CacheGrChunk(T_DEMO0);
         const byte *data = grsegs[T_DEMO0];
         const int records = ((data[1] | data[2] << 8) - 4) / 3;
@@ -89,7 +89,7 @@ Uint32 WatchIdleCount(void)
 TEST(DemoPlayback, TheIdleFaceComesAfter2100TicsWithoutMoving)
 {
     ChildResult r = RunChild([] {
-        trace::Start(screen_fixture::SetDir(kSet).c_str());
+        trace::Start(SetDir(kSet).c_str());
         CLK_Clock.ms = WatchIdleCount;
         std::vector<uint8_t> idle(4 + 3 * 560, 0);
         idle[1] = (uint8_t)(idle.size() & 0xFF);

@@ -40,7 +40,7 @@ void ExpectKeptTrace(const char *set, const std::string &name, const std::functi
         TraceLines(ReadFileBytes(std::string(KORVATH_SOURCE_DIR) + "/tests/golden/traces/" + name));
     ASSERT_FALSE(kept.empty()) << name;
     ChildResult r = RunChild([&] {
-        trace::Start(screen_fixture::SetDir(set).c_str());
+        trace::Start(SetDir(set).c_str());
         play();
         fputs(trace::Out().c_str(), stdout);
         fflush(stdout);
@@ -118,7 +118,7 @@ TEST(DemoTraceTool, TheViewSizeChangesNoLineOfTheSameGame)
 {
     auto play = [](int size) {
         ChildResult r = RunChild([size] {
-            trace::Start(screen_fixture::SetDir("hv1").c_str());
+            trace::Start(SetDir("hv1").c_str());
             viewsize = size;
             NewViewSize(viewsize);
             trace::PlayRandom(9, 1, 2500, "salt 9 level 1");
@@ -146,7 +146,7 @@ TEST(DemoTraceTool, TheViewSizeChangesNoLineOfTheSameGame)
 TEST(DemoTraceTool, DemoDataFromElsewherePlaysAsTheBuiltInDemo)
 {
     ChildResult r = RunChild([] {
-        trace::Start(screen_fixture::SetDir(QD_SECOND_GAME ? "kvd" : "hv1").c_str());
+        trace::Start(SetDir(QD_SECOND_GAME ? "kvd" : "hv1").c_str());
         CA_CacheGrChunk(T_DEMO0);
         const byte *data = grsegs[T_DEMO0];
         std::vector<uint8_t> bytes(data, data + (data[1] | data[2] << 8));

@@ -420,7 +420,7 @@ TEST(GrFileBuiltIn, EveryChunkOfTheBuiltInSetsCaches)
     const std::vector<std::pair<std::string, int>> sets = {{"hv1", 5}, {"hv6", 0}};
 #endif
     for (const auto &set : sets) {
-        std::string dir = std::string(KORVATH_DATA_DIR) + "/" + set.first;
+        std::string dir = SetDir(set.first);
         struct stat st;
         ASSERT_EQ(stat((dir + "/vgahead." + set.first).c_str(), &st), 0) << dir;
         std::string ext = set.first;

@@ -53,7 +53,7 @@ void RunFrames(int frames, int *projectiles)
 
 TEST(KvdBossLevels, BossesSpawnFightAndDie)
 {
-    std::string dir = std::string(KORVATH_DATA_DIR) + "/kvd";
+    std::string dir = SetDir("kvd");
     if (!FileExists(dir + "/maphead.kvd"))
         FAIL() << "no built-in data set in " << dir << " (the build writes it: build the dataset target)";
     test_clock::Use(0);

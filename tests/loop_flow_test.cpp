@@ -66,7 +66,7 @@ TEST(GameLoopFlow, SecretLevelAndBackThenADeathARetryAndTheEnd)
     const char *set = "hv1";
 #endif
     ChildResult r = RunChild([set] {
-        trace::Start(screen_fixture::SetDir(set).c_str());
+        trace::Start(SetDir(set).c_str());
         CLK_Clock.ms = FlowTicks;
         StartPressingBetweenLevels();
         NewGame(1, 0);

@@ -13,7 +13,7 @@ using mk::Bytes;
 TEST(MkdataSets, BuiltInSetsPassTheSelfCheck)
 {
     for (mk::SetId s : {mk::SetId::HV1, mk::SetId::HV6, mk::SetId::KVD}) {
-        std::string dir = std::string(KORVATH_DATA_DIR) + "/" + mk::SetExt(s);
+        std::string dir = SetDir(mk::SetExt(s));
         // The build embeds recorded demos from this folder when there are any.
         EXPECT_EQ(mk::CheckSet(dir, s, std::string(KORVATH_SOURCE_DIR) + "/tools/mkdata/demos"), "") << dir;
     }
@@ -27,7 +27,7 @@ TEST(MkdataSets, CountsTheEngineExpects)
     struct Case { mk::SetId set; size_t head, maps, audio; };
     const Case cases[] = {{mk::SetId::HV1, 462, 10, 289}, {mk::SetId::HV6, 477, 60, 289}, {mk::SetId::KVD, 402, 21, 268}};
     for (const Case& c : cases) {
-        std::string dir = std::string(KORVATH_DATA_DIR) + "/" + mk::SetExt(c.set) + "/";
+        std::string dir = SetDir(mk::SetExt(c.set)) + "/";
         std::string ext = mk::SetExt(c.set);
         Bytes head, audio, maphead;
         ASSERT_TRUE(mk::ReadFile(dir + "vgahead." + ext, &head));

@@ -336,7 +336,7 @@ TEST(PageFileBuiltIn, EverySetLoads)
     for (const char *set : sets) {
         SCOPED_TRACE(set);
         snprintf(extension, sizeof extension, "%s", set);
-        ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + set);
+        ScopedCwd cwd(SetDir(set));
         ChildResult r = RunChild([] {
             PM_Startup();
             printf("%u %u %u %d", ChunksInFile, PMSpriteStart, PMSoundStart,

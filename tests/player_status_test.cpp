@@ -42,7 +42,7 @@ protected:
         screenBits = 8;
         VL_SetVGAPlaneMode();
         ASSERT_EQ(scaleFactor, 2u);
-        std::string dir = std::string(KORVATH_DATA_DIR) + "/" + kSet;
+        std::string dir = SetDir(kSet);
         ScopedCwd cwd(dir);
         snprintf(graphext, sizeof(graphext), "%s", kSet);
         numEpisodesMissing = 0;

@@ -67,7 +67,7 @@ TEST_P(GoldenFrame, MatchesTheCheckedInImage)
     SDL_Surface *view;
     {
         ScopedCwd keep(".");
-        viewshot::OpenDataSet((std::string(KORVATH_DATA_DIR) + "/" + g.set).c_str());
+        viewshot::OpenDataSet(SetDir(g.set).c_str());
         view = viewshot::Render(shot);
     }
 

@@ -368,7 +368,7 @@ TEST_P(MovingFrame, MatchesTheCheckedInImage)
     SDL_Surface *view;
     {
         ScopedCwd keep(".");
-        viewshot::OpenDataSet(KORVATH_DATA_DIR "/hv1");
+        viewshot::OpenDataSet(SetDir("hv1").c_str());
         view = viewshot::Render(shot);
     }
     if (m.pushtics) {

@@ -172,9 +172,9 @@ TEST(GameClock, ADoorOfTheBuiltInLevelClosesAfterItsTicsOfRealTime)
 {
     ChildResult r = RunChild([] {
 #if QD_SECOND_GAME
-        trace::Start(screen_fixture::SetDir("kvd").c_str());
+        trace::Start(SetDir("kvd").c_str());
 #else
-        trace::Start(screen_fixture::SetDir("hv1").c_str());
+        trace::Start(SetDir("hv1").c_str());
 #endif
         test_clock::Use(100000);
         test_clock::overshootUs = 50;

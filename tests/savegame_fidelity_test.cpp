@@ -34,7 +34,6 @@ const char *kSet = "hv6";
 constexpr int kLevels = 60;
 #endif
 
-std::string SetDir(const char *set) { return std::string(KORVATH_DATA_DIR) + "/" + set; }
 
 // How densely a level is played and checked: a moderate figure for CI (a
 // quarter of the frames under the sanitizers, which run several times

@@ -43,7 +43,7 @@ constexpr int kActorat = kTilemap + 4096;
 constexpr int kAreaConnect = kActorat + 8192;
 constexpr int kPlayer = kAreaConnect + 1369 + 37;
 
-std::string DataDir() { return std::string(KORVATH_DATA_DIR) + "/" + kSet; }
+std::string DataDir() { return SetDir(kSet); }
 
 bool HaveData()
 {

@@ -34,7 +34,7 @@ const char *kSet = "hv6";
 // is absent.
 std::string SetWithAbsentChunk(int chunk)
 {
-    const std::string from = screen_fixture::SetDir(kSet);
+    const std::string from = SetDir(kSet);
     const std::string dir = MakeTempDir("absent" + std::to_string(chunk));
     DIR *d = opendir(from.c_str());
     if (!d)
@@ -140,7 +140,7 @@ TEST(AbsentChunk, EveryScreenDrawsOnTheWholeSet)
     if (!screen_fixture::HaveGraphics(kSet))
         FAIL() << "no built-in data set (the build writes it: build the dataset target)";
     ChildResult r = RunChild([] {
-        StartIn(screen_fixture::SetDir(kSet));
+        StartIn(SetDir(kSet));
         for (const AbsentCase &c : kCases)
             if (strcmp(c.screen, "RatingNotice") != 0) // it waits for a key
                 c.draw();

@@ -89,7 +89,7 @@ protected:
             started = true;
             CA_CacheGrChunk(STATUSBARPIC);
             {
-                ScopedCwd cwd(screen_fixture::SetDir(kSet));
+                ScopedCwd cwd(SetDir(kSet));
                 StartupQd(SU_PAGES, NULL);
             }
             viewsize = 15;

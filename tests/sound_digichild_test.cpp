@@ -305,7 +305,7 @@ TEST(SoundDigiChild, DigiMapOfABuiltInSetConvertsEveryMappedSound)
     ChildResult r = RunChild([&] {
         test_clock::Use(0);
         snprintf(extension, sizeof(extension), "%s", set);
-        ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + set);
+        ScopedCwd cwd(SetDir(set));
         PM_Startup();
         SD_Startup();
         InitDigiMap();

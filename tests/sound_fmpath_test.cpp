@@ -208,7 +208,7 @@ TEST_P(FmPathSweep, HookOutputIsTheSynthesizerLateByOneRequest)
         ChildResult r = RunChild([&] {
             test_clock::Use(0);
             snprintf(audioext, sizeof(audioext), "%s", kSet);
-            ScopedCwd cwd(std::string(KORVATH_DATA_DIR) + "/" + kSet);
+            ScopedCwd cwd(SetDir(kSet));
             CAL_SetupAudioFile();
             // The chip as start-up leaves it, without opening the mixer.
             param_samplerate = rate;

@@ -107,7 +107,7 @@ TEST_F(MaskedTiles, ATileTheChunkDoesNotHoldEndsTheProgram)
             << r.out;
     }
     // Nor does the built-in set hold the chunk.
-    ScopedCwd cwd(screen_fixture::SetDir("kvd"));
+    ScopedCwd cwd(SetDir("kvd"));
     ChildResult r = RunChild([] {
         CAL_SetupGrFile();
         screen_fixture::OpenScreen(320, 200);

@@ -20,6 +20,9 @@ ChildResult RunChild(const std::function<void()> &body);
 // the caller by ScopedCwd.
 std::string MakeTempDir(const std::string &name);
 
+// The folder of a built-in data set the build wrote (hv1, hv6, kvd).
+inline std::string SetDir(const std::string &set) { return std::string(KORVATH_DATA_DIR) + "/" + set; }
+
 struct ScopedCwd {
     std::string old;
     explicit ScopedCwd(const std::string &dir);

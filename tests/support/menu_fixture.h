@@ -74,7 +74,7 @@ inline const char *SetName()
 inline std::string LinkDataSet(const std::string &name)
 {
     std::string dir = MakeTempDir(name);
-    std::string src = std::string(KORVATH_DATA_DIR) + "/" + SetName();
+    std::string src = SetDir(SetName());
     DIR *d = opendir(src.c_str());
     if (!d)
         return dir;

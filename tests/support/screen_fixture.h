@@ -20,7 +20,6 @@
 namespace screen_fixture {
 
 // The folder the build wrote a data set into ("hv1", "hv6", "kvd").
-inline std::string SetDir(const char *set) { return std::string(KORVATH_DATA_DIR) + "/" + set; }
 
 // A real window, not full-screen; false (SDL_GetError says why) when video
 // fails.

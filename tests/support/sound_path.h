@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "child.h"
 #include "hv_main.h"
 #include "qd_ca.h"
 #include "qd_pm.h"
@@ -35,7 +36,7 @@ inline void StartSoundOnDiskDriver(const std::string &outFile, int rate, int buf
     test_clock::Use(0);
     snprintf(extension, sizeof(extension), "%s", kBuiltInSet);
     snprintf(audioext, sizeof(audioext), "%s", kBuiltInSet);
-    if (chdir((std::string(KORVATH_DATA_DIR) + "/" + kBuiltInSet).c_str()) != 0)
+    if (chdir(SetDir(kBuiltInSet).c_str()) != 0)
         _exit(9);
     PM_Startup();
     CAL_SetupAudioFile();
